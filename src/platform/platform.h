@@ -1,0 +1,186 @@
+// The thin layer between the game and the machine: display and drawing, images and
+// pixel maps, text, pixel-exact collision, events, audio, files, clock and random
+// numbers. Only src/platform/ includes SDL; the game sees these declarations alone.
+//
+// Two backends share every line below except display, events, clock and audio:
+// the desktop backend (a real window, SDL's event queue, the real clock, SDL_mixer)
+// and the headless backend (an offscreen software renderer, a scripted event queue,
+// a virtual clock, an audio layer that records calls). quarvel-script and the tests
+// run the game on the headless one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------- pixel maps
+// This part has no SDL in it, so the tools (quarvel-cut, the art generator) link it
+// alone as the library qv_platform_core.
+
+// Pixels are 4 bytes each, row by row, in the order red, green, blue, alpha.
+struct pixmap_type {
+  int w = 0;
+  int h = 0;
+  std::vector<uint8_t> rgba;
+};
+
+// Reads a PNG into 8-bit RGBA. Refuses (false, with the reason in *why) files that are
+// not PNG, are corrupt or truncated, or are larger than 8192 pixels on a side.
+bool png_load(const std::string& path, pixmap_type& out, std::string* why = nullptr);
+// Writes RGBA PNG at zlib level 0..9. False when the file can't be written.
+bool png_save(const pixmap_type& pm, const std::string& path, int level);
+// Area-averaging resize (any ratio, up or down); w, h > 0.
+pixmap_type pixmap_resize(const pixmap_type& pm, int w, int h);
+// Reads one pixel; outside the map gives 0, 0, 0, 0.
+void pixmap_read(const pixmap_type& pm, int x, int y, int& r, int& g, int& b, int& a);
+
+// ---------------------------------------------------------------- files
+// Paths are plain strings; folders passed in may or may not end with "/".
+bool file_exists(const std::string& path);  // a file or a folder
+bool is_dir(const std::string& path);
+bool make_dir(const std::string& path);  // one level; false if it could not be made
+// Names in a folder, "." and ".." left out, in the order the system gives them.
+// ok = false when the folder can't be opened.
+std::vector<std::string> list_dir(const std::string& path, bool& ok);
+bool copy_tree(const std::string& from, const std::string& to);  // from's content into to
+bool delete_tree(const std::string& path);                       // a folder and all in it
+bool delete_file(const std::string& path);
+bool set_mode(const std::string& path, unsigned mode);  // POSIX permission bits
+
+// The program's text files: one value per line; a line is the bytes up to LF, NUL or
+// the end of the file, with every CR dropped. A file that ends with a line end has no
+// empty line after it. False when the file can't be opened.
+bool read_lines(const std::string& path, std::vector<std::string>& lines);
+// Writes each line as one byte per character followed by CR LF (none: an empty file).
+bool write_lines(const std::string& path, const std::vector<std::string>& lines);
+// A line's number: leading blanks skipped, an optional sign, then digits up to the first
+// other character; no digits gives 0. Out-of-range values saturate.
+int line_int(const std::string& line);
+
+// ---------------------------------------------------------------- start and stop
+enum class backend_kind { desktop, headless };
+
+// Starts SDL and its libraries for the backend. False, with the reason, if it can't.
+bool platform_init(backend_kind kind, std::string& why);
+void platform_quit();
+backend_kind platform_backend();
+// Folder that holds the running executable, ending with "/".
+std::string platform_exe_dir();
+
+// ---------------------------------------------------------------- clock, random
+int millisecs();      // milliseconds since platform_init (virtual in headless)
+void delay(int ms);   // sleeps; headless: advances the virtual clock
+void seed_rnd(uint32_t seed);
+int rand_int(int lo, int hi);  // uniform in lo..hi, both included (lo <= hi)
+
+// ---------------------------------------------------------------- display
+struct display_mode {
+  int w, h, depth, hz;
+};
+std::vector<display_mode> display_modes();  // full-screen modes on offer
+// Opens, or re-opens in place, the display of logical size w x h. A windowed display
+// is asked for with depth 0. Images, fonts and sounds stay valid across re-opening.
+bool display_open(int w, int h, int depth, int hz, bool windowed, const std::string& title,
+                  std::string& why);
+int display_width();
+int display_height();
+int display_depth();
+int display_hz();
+// Shows the back buffer (vertical sync on the desktop). The back buffer keeps its
+// contents: the next frame draws over what is there. Headless: costs 16 ms of clock.
+void present();
+
+// ---------------------------------------------------------------- images
+struct image_rec;
+using image = image_rec*;  // nullptr: no image
+enum image_flags { IMG_PLAIN = 0, IMG_MASKED = 1, IMG_FILTERED = 2 };
+
+// Loads a PNG or BMP. Masked: pixels of colour (0, 0, 0) become transparent. Filtered:
+// smoothed when scaled or turned. nullptr when the file is missing or refused.
+image load_image(const std::string& path, int flags);
+image image_from_pixmap(const pixmap_type& pm, int flags);
+// Loads PNG or BMP as a pixel map (BMP through SDL, PNG through png_load).
+bool pixmap_load(const std::string& path, pixmap_type& out, std::string* why = nullptr);
+int image_width(image img);
+int image_height(image img);
+void image_handle(image img, int x, int y);  // the point placed at the drawing position
+void image_mid_handle(image img);            // handle at (width / 2, height / 2)
+// Copies of the back buffer; both see everything drawn so far.
+image grab_image(int x, int y, int w, int h, int flags);
+pixmap_type grab_pixmap(int x, int y, int w, int h);
+
+// ---------------------------------------------------------------- drawing state
+enum class blend_mode { solid, alpha, add };
+void set_color(int r, int g, int b);  // tint for images, colour for rects and text
+void get_color(int& r, int& g, int& b);
+void set_alpha(float a);  // opacity 0..1, used by the alpha and add blends
+float get_alpha();
+void set_blend(blend_mode m);
+blend_mode get_blend();
+void set_rotation(float degrees);  // clockwise, about the image handle
+float get_rotation();
+void set_scale(float sx, float sy);
+void set_viewport(int x, int y, int w, int h);  // drawing is clipped to it
+void reset_viewport();                          // the whole display
+void set_cls_color(int r, int g, int b);
+void cls();  // fills the viewport with the clear colour
+
+void draw_image(image img, int x, int y);
+void draw_rect(int x, int y, int w, int h);  // filled
+
+// ---------------------------------------------------------------- text
+struct font_rec;
+using font = font_rec*;
+font load_font(const std::string& path, int pixels);  // anti-aliased; nullptr on failure
+void set_font(font f);  // nullptr selects the layer's default font
+font get_font();
+void draw_text(const std::string& t, int x, int y);  // top-left at (x, y), current colour
+int text_width(const std::string& t);
+int text_height(const std::string& t);
+
+// ---------------------------------------------------------------- collision
+// Pixel-exact overlap of two images drawn at (ax, ay) and (bx, by) with their handles,
+// each turned by its own number of clockwise quarter turns about its handle. Only
+// opaque pixels count (alpha > 0 after masking). Works on CPU-side masks.
+bool images_collide(image a, int ax, int ay, int a_quarters, image b, int bx, int by,
+                    int b_quarters);
+
+// ---------------------------------------------------------------- events
+// Key codes the game uses: letters 65..90, digits 48..57, Escape 27, Left 37, Up 38,
+// Right 39, Down 40, F1 112, F2 113, the equals key 187, Left Control 162, Right
+// Control 163. Other keys arrive with code 0.
+enum class ev_kind { none, quit, key_down, key_up, mouse_down, tick, other };
+struct event_type {
+  ev_kind kind = ev_kind::none;
+  int key = 0;     // key_down, key_up
+  int button = 0;  // mouse_down: 1 left, 2 right, 3 middle
+};
+void start_timer(int hz);   // posts tick events; a tick never queues behind another
+event_type wait_event();    // the next event; blocks until there is one
+bool poll_event(event_type& ev);  // false when nothing is queued (headless: advances 1 ms)
+void mouse_position(int& x, int& y);  // pointer in display (table) coordinates
+void hide_pointer();
+void move_pointer(int x, int y);
+void wait_key();  // blocks until a key is pressed
+bool quit_requested();
+
+// ---------------------------------------------------------------- audio
+struct sound_rec;
+using sound = sound_rec*;  // nullptr: not loaded
+using channel = int;       // 0: no channel
+sound load_sound(const std::string& path);
+channel play_sound(sound s);  // on a new channel; nullptr plays nothing and gives 0
+bool channel_playing(channel c);
+void stop_channel(channel c);
+void set_channel_volume(channel c, float v);
+
+// ---------------------------------------------------------------- headless only
+// The scenario runner and the tests drive the headless backend through these.
+void headless_push(const event_type& ev);
+void headless_push_motion(int x, int y);  // moves the pointer when it is taken
+int headless_queue_size();
+void headless_set_modes(const std::vector<display_mode>& modes);
+void headless_fail_display(bool fail);  // the next display_open fails
+int headless_sound_loads(const std::string& file_name);  // by name, e.g. "click.wav"
+int headless_sound_plays(const std::string& file_name);
+void headless_end_sounds();  // every channel stops as if its sound had ended
