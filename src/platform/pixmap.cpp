@@ -1,0 +1,182 @@
+// Pixel maps and PNG files through libpng. No SDL here: the tools link this alone.
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+
+#include "platform/platform.h"
+
+namespace {
+
+// A picture wider or taller than this is refused before any pixel memory is taken,
+// so a corrupt or hostile header can't make us allocate gigabytes.
+constexpr png_uint_32 max_side = 8192;
+
+struct file_closer {
+  void operator()(FILE* f) const {
+    if (f) fclose(f);
+  }
+};
+using file_ptr = std::unique_ptr<FILE, file_closer>;
+
+void set_why(std::string* why, const std::string& text) {
+  if (why) *why = text;
+}
+
+// libpng reports errors by longjmp; keep its message for the caller.
+void png_error_fn(png_structp png, png_const_charp msg) {
+  auto* why = static_cast<std::string*>(png_get_error_ptr(png));
+  if (why) *why = msg;
+  png_longjmp(png, 1);
+}
+
+void png_warning_fn(png_structp, png_const_charp) {}
+
+}  // namespace
+
+bool png_load(const std::string& path, pixmap_type& out, std::string* why) {
+  file_ptr f(fopen(path.c_str(), "rb"));
+  if (!f) {
+    set_why(why, "can't open " + path);
+    return false;
+  }
+  png_byte sig[8];
+  if (fread(sig, 1, 8, f.get()) != 8 || png_sig_cmp(sig, 0, 8) != 0) {
+    set_why(why, path + " is not a PNG file");
+    return false;
+  }
+  std::string err;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &err, png_error_fn,
+                                           png_warning_fn);
+  if (!png) {
+    set_why(why, "out of memory reading " + path);
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  // Locals that must survive the longjmp are declared before setjmp and not changed
+  // between it and a possible error.
+  pixmap_type pm;
+  std::vector<png_bytep> rows;
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    set_why(why, path + ": " + (err.empty() ? std::string("corrupt PNG") : err));
+    return false;
+  }
+  png_init_io(png, f.get());
+  png_set_sig_bytes(png, 8);
+  png_set_user_limits(png, max_side, max_side);
+  png_read_info(png, info);
+  png_uint_32 w = png_get_image_width(png, info);
+  png_uint_32 h = png_get_image_height(png, info);
+  int depth = png_get_bit_depth(png, info);
+  int type = png_get_color_type(png, info);
+  // Whatever the stored form, we want 8-bit RGBA.
+  if (depth == 16) png_set_strip_16(png);
+  if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+  if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  if (!(type & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
+    png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) png_error(png, "unexpected pixel layout");
+  pm.w = static_cast<int>(w);
+  pm.h = static_cast<int>(h);
+  pm.rgba.resize(static_cast<size_t>(w) * h * 4);
+  rows.resize(h);
+  for (png_uint_32 y = 0; y < h; ++y) rows[y] = pm.rgba.data() + static_cast<size_t>(y) * w * 4;
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  out = std::move(pm);
+  return true;
+}
+
+bool png_save(const pixmap_type& pm, const std::string& path, int level) {
+  if (pm.w <= 0 || pm.h <= 0 || pm.rgba.size() != static_cast<size_t>(pm.w) * pm.h * 4) return false;
+  file_ptr f(fopen(path.c_str(), "wb"));
+  if (!f) return false;
+  std::string err;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, png_error_fn,
+                                            png_warning_fn);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  std::vector<png_bytep> rows(pm.h);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, f.get());
+  png_set_compression_level(png, level < 0 ? 0 : level > 9 ? 9 : level);
+  png_set_IHDR(png, info, pm.w, pm.h, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < pm.h; ++y)
+    rows[y] = const_cast<png_bytep>(pm.rgba.data() + static_cast<size_t>(y) * pm.w * 4);
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  // A full disk shows up only when the buffered bytes are flushed.
+  return fflush(f.get()) == 0 && !ferror(f.get());
+}
+
+pixmap_type pixmap_resize(const pixmap_type& pm, int w, int h) {
+  pixmap_type out;
+  if (w <= 0 || h <= 0 || pm.w <= 0 || pm.h <= 0) return out;
+  out.w = w;
+  out.h = h;
+  out.rgba.resize(static_cast<size_t>(w) * h * 4);
+  // Each output pixel averages the source area it covers, weighting partly covered
+  // source pixels by their share; works for shrinking and (as bilinear-free blocks)
+  // for enlarging. Colours are weighted by alpha so transparent pixels don't darken
+  // the edges of what is kept.
+  const double sx = static_cast<double>(pm.w) / w;
+  const double sy = static_cast<double>(pm.h) / h;
+  for (int oy = 0; oy < h; ++oy) {
+    const double y0 = oy * sy, y1 = (oy + 1) * sy;
+    for (int ox = 0; ox < w; ++ox) {
+      const double x0 = ox * sx, x1 = (ox + 1) * sx;
+      double acc[4] = {0, 0, 0, 0};
+      double area = 0;
+      for (int y = static_cast<int>(y0); y < pm.h && y < y1; ++y) {
+        const double wy = std::min<double>(y + 1, y1) - std::max<double>(y, y0);
+        if (wy <= 0) continue;
+        for (int x = static_cast<int>(x0); x < pm.w && x < x1; ++x) {
+          const double wx = std::min<double>(x + 1, x1) - std::max<double>(x, x0);
+          if (wx <= 0) continue;
+          const uint8_t* p = &pm.rgba[(static_cast<size_t>(y) * pm.w + x) * 4];
+          const double wgt = wx * wy;
+          const double a = p[3] * wgt;
+          acc[0] += p[0] * a;
+          acc[1] += p[1] * a;
+          acc[2] += p[2] * a;
+          acc[3] += a;
+          area += wgt;
+        }
+      }
+      uint8_t* q = &out.rgba[(static_cast<size_t>(oy) * w + ox) * 4];
+      if (acc[3] > 0) {
+        for (int c = 0; c < 3; ++c) q[c] = static_cast<uint8_t>(acc[c] / acc[3] + 0.5);
+      } else {
+        q[0] = q[1] = q[2] = 0;
+      }
+      q[3] = static_cast<uint8_t>(area > 0 ? acc[3] / area + 0.5 : 0);
+    }
+  }
+  return out;
+}
+
+void pixmap_read(const pixmap_type& pm, int x, int y, int& r, int& g, int& b, int& a) {
+  if (x < 0 || y < 0 || x >= pm.w || y >= pm.h) {
+    r = g = b = a = 0;
+    return;
+  }
+  const uint8_t* p = &pm.rgba[(static_cast<size_t>(y) * pm.w + x) * 4];
+  r = p[0];
+  g = p[1];
+  b = p[2];
+  a = p[3];
+}
