@@ -38,7 +38,7 @@ void pixmap_read(const pixmap_type& pm, int x, int y, int& r, int& g, int& b, in
 // Paths are plain strings; folders passed in may or may not end with "/".
 bool file_exists(const std::string& path);  // a file or a folder
 bool is_dir(const std::string& path);
-bool make_dir(const std::string& path);  // one level; false if it could not be made
+bool create_dir(const std::string& path);  // one level; false if it could not be made
 // Names in a folder, "." and ".." left out, in the order the system gives them.
 // ok = false when the folder can't be opened.
 std::vector<std::string> list_dir(const std::string& path, bool& ok);
