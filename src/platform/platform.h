@@ -101,6 +101,8 @@ image load_image(const std::string& path, int flags);
 image image_from_pixmap(const pixmap_type& pm, int flags);
 // Loads PNG or BMP as a pixel map (BMP through SDL, PNG through png_load).
 bool pixmap_load(const std::string& path, pixmap_type& out, std::string* why = nullptr);
+// Releases an image (nullptr is fine). Piece images are replaced when a jigsaw loads.
+void free_image(image img);
 int image_width(image img);
 int image_height(image img);
 void image_handle(image img, int x, int y);  // the point placed at the drawing position
