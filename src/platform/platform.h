@@ -151,6 +151,18 @@ bool images_collide(image a, int ax, int ay, int a_quarters, image b, int bx, in
 // Key codes the game uses: letters 65..90, digits 48..57, Escape 27, Left 37, Up 38,
 // Right 39, Down 40, F1 112, F2 113, the equals key 187, Left Control 162, Right
 // Control 163. Other keys arrive with code 0.
+enum key_code {
+  key_escape = 27,
+  key_left = 37,
+  key_up = 38,
+  key_right = 39,
+  key_down = 40,
+  key_f1 = 112,
+  key_f2 = 113,
+  key_lcontrol = 162,
+  key_rcontrol = 163,
+  key_equals = 187,
+};
 enum class ev_kind { none, quit, key_down, key_up, mouse_down, tick, other };
 struct event_type {
   ev_kind kind = ev_kind::none;
