@@ -1,0 +1,44 @@
+// quarvel-cut's engine: cuts a picture into a jigsaw folder the game reads
+// (pieces.txt, 1.png .. N.png, tn.png). The command-line tool, the scenario runner
+// and the tests all cut through these few calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+// The assembled jigsaw always has this size and sits centred on the 800 x 600 table.
+constexpr int cut_jigsaw_w = 640;
+constexpr int cut_jigsaw_h = 480;
+constexpr int cut_table_x = (800 - cut_jigsaw_w) / 2;
+constexpr int cut_table_y = (600 - cut_jigsaw_h) / 2;
+constexpr int cut_thumb_w = 264;
+constexpr int cut_thumb_h = 198;
+constexpr int cut_max_pieces = 300;
+// A piece smaller than this in the source picture would be an upscaled blur.
+constexpr int cut_min_piece_px = 16;
+
+struct cut_options {
+  // Either rows and cols (both > 0), or pieces (> 0) from which choose_grid picks them.
+  int rows = 0;
+  int cols = 0;
+  int pieces = 0;
+  uint32_t seed = 1;  // the same seed and grid give the same cut
+  bool has_colour = false;  // write the table colour lines of pieces.txt
+  int colour[3] = {0, 0, 0};
+};
+
+// rows x cols with rows * cols close to `pieces` and pieces close to square on a 4:3
+// jigsaw (12 -> 3 x 4, 48 -> 6 x 8, 300 -> 15 x 20). False when pieces is not 1..300.
+bool choose_grid(int pieces, int& rows, int& cols);
+
+// Reads a PNG or JPEG (told apart by content, not by name) into RGBA.
+bool load_picture(const std::string& path, pixmap_type& out, std::string& err);
+
+// Crops the picture to 4:3, cuts it and writes the folder out_dir. The folder appears
+// complete or not at all: it is built beside out_dir and renamed into place, and an
+// existing out_dir is replaced only once the new one is whole. False, with the reason
+// in err, on bad options, a picture too small for the grid, or a write failure.
+bool cut_jigsaw(const pixmap_type& picture, const std::string& out_dir, const cut_options& opt,
+                std::string& err);
