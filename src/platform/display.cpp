@@ -1,0 +1,262 @@
+// The display: a window with a logical-size back buffer on the desktop, a surface in
+// memory in headless runs. Both draw through one SDL_Renderer, so every drawing call
+// behaves the same in both.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/internal.h"
+
+static std::vector<display_mode> g_headless_modes = {
+    {800, 600, 32, 60}, {1024, 768, 32, 60}, {800, 600, 16, 60}, {1024, 768, 16, 60}};
+static bool g_headless_fail = false;
+
+void headless_set_modes(const std::vector<display_mode>& modes) { g_headless_modes = modes; }
+void headless_fail_display(bool fail) { g_headless_fail = fail; }
+
+std::vector<display_mode> display_modes() {
+  if (g_platform.kind == backend_kind::headless) return g_headless_modes;
+  std::vector<display_mode> modes;
+  const int n = SDL_GetNumDisplayModes(0);
+  for (int i = 0; i < n; ++i) {
+    SDL_DisplayMode m;
+    if (SDL_GetDisplayMode(0, i, &m) != 0) continue;
+    int depth = static_cast<int>(SDL_BITSPERPIXEL(m.format));
+    // 24-bit colour stored in 32-bit pixels is what everyone calls 32-bit.
+    if (depth == 24 && SDL_BYTESPERPIXEL(m.format) == 4) depth = 32;
+    modes.push_back(display_mode{m.w, m.h, depth, m.refresh_rate});
+  }
+  return modes;
+}
+
+int display_width() { return g_platform.w; }
+int display_height() { return g_platform.h; }
+int display_depth() { return g_platform.depth; }
+int display_hz() { return g_platform.hz; }
+
+static void remember_mode(int w, int h, int depth, int hz, bool windowed) {
+  g_platform.w = w;
+  g_platform.h = h;
+  g_platform.windowed = windowed;
+  // A window reports what the game asked for it, not the desktop's depth.
+  g_platform.depth = windowed ? 0 : depth;
+  g_platform.hz = windowed ? 60 : hz;
+}
+
+static void clear_back_buffer() {
+  SDL_SetRenderDrawBlendMode(g_platform.renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(g_platform.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(g_platform.renderer);
+  draw_reset();
+}
+
+static bool headless_open(int w, int h, std::string& why) {
+  if (g_headless_fail) {
+    g_headless_fail = false;
+    why = "the display could not be opened";
+    return false;
+  }
+  if (g_platform.surface && g_platform.surface->w == w && g_platform.surface->h == h) {
+    clear_back_buffer();
+    return true;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) {
+    why = std::string("no memory for the display: ") + SDL_GetError();
+    return false;
+  }
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+  if (!r) {
+    why = std::string("no renderer for the display: ") + SDL_GetError();
+    SDL_FreeSurface(s);
+    return false;
+  }
+  if (g_platform.renderer) SDL_DestroyRenderer(g_platform.renderer);
+  if (g_platform.surface) SDL_FreeSurface(g_platform.surface);
+  g_platform.surface = s;
+  g_platform.renderer = r;
+  ++g_platform.generation;
+  clear_back_buffer();
+  return true;
+}
+
+static int render_driver_index(const char* name) {
+  const int n = SDL_GetNumRenderDrivers();
+  for (int i = 0; i < n; ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, name) == 0) return i;
+  }
+  return -1;
+}
+
+static bool desktop_make_window(int w, int h, const std::string& title, std::string& why) {
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  SDL_Window* win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                     SDL_WINDOWPOS_CENTERED, w, h, flags | SDL_WINDOW_OPENGL);
+  // Without OpenGL (a bare X server, the dummy driver) any window will do: the renderer
+  // falls back to what the machine has.
+  if (!win)
+    win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                           flags);
+  if (!win) {
+    why = std::string("no window could be made: ") + SDL_GetError();
+    return false;
+  }
+  const Uint32 rflags = SDL_RENDERER_TARGETTEXTURE;
+  SDL_Renderer* ren = nullptr;
+  const int gl = render_driver_index("opengl");
+  if (gl >= 0) ren = SDL_CreateRenderer(win, gl, rflags | SDL_RENDERER_ACCELERATED |
+                                                     SDL_RENDERER_PRESENTVSYNC);
+  if (!ren) ren = SDL_CreateRenderer(win, -1, rflags | SDL_RENDERER_ACCELERATED |
+                                                  SDL_RENDERER_PRESENTVSYNC);
+  if (!ren) ren = SDL_CreateRenderer(win, -1, rflags | SDL_RENDERER_SOFTWARE);
+  if (!ren) {
+    why = std::string("no renderer for the window: ") + SDL_GetError();
+    SDL_DestroyWindow(win);
+    return false;
+  }
+  g_platform.window = win;
+  g_platform.renderer = ren;
+  ++g_platform.generation;
+  return true;
+}
+
+static bool desktop_open(int w, int h, int hz, bool windowed, const std::string& title,
+                         std::string& why) {
+  const bool fresh = g_platform.window == nullptr;
+  if (fresh && !desktop_make_window(w, h, title, why)) return false;
+  SDL_Window* win = g_platform.window;
+  SDL_SetWindowTitle(win, title.c_str());
+  if (windowed) {
+    SDL_SetWindowFullscreen(win, 0);
+    SDL_SetWindowSize(win, w, h);
+    if (!fresh) SDL_SetWindowPosition(win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  } else {
+    SDL_DisplayMode want{0, w, h, hz, nullptr};
+    SDL_DisplayMode got;
+    // The closest mode the screen has; when it has none near, the desktop's own mode
+    // still shows the letterboxed picture.
+    if (SDL_GetClosestDisplayMode(0, &want, &got)) SDL_SetWindowDisplayMode(win, &got);
+    if (SDL_SetWindowFullscreen(win, SDL_WINDOW_FULLSCREEN) != 0 &&
+        SDL_SetWindowFullscreen(win, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      why = std::string("full screen failed: ") + SDL_GetError();
+      return false;
+    }
+  }
+  SDL_ShowWindow(win);
+  if (!g_platform.target || g_platform.w != w || g_platform.h != h) {
+    SDL_Texture* t = SDL_CreateTexture(g_platform.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!t) {
+      why = std::string("no back buffer: ") + SDL_GetError();
+      return false;
+    }
+    if (g_platform.target) SDL_DestroyTexture(g_platform.target);
+    g_platform.target = t;
+  }
+  SDL_SetRenderTarget(g_platform.renderer, g_platform.target);
+  g_platform.force_present = true;
+  return true;
+}
+
+bool display_open(int w, int h, int depth, int hz, bool windowed, const std::string& title,
+                  std::string& why) {
+  if (!g_platform.up) {
+    why = "the platform is not started";
+    return false;
+  }
+  if (w <= 0 || h <= 0 || w > 8192 || h > 8192) {
+    why = "display size out of range";
+    return false;
+  }
+  const bool ok = g_platform.kind == backend_kind::headless
+                      ? headless_open(w, h, why)
+                      : desktop_open(w, h, hz, windowed, title, why);
+  if (!ok) return false;
+  remember_mode(w, h, depth, hz, windowed);
+  if (g_platform.kind == backend_kind::desktop) clear_back_buffer();
+  return true;
+}
+
+// Where the logical picture lands in the window's pixels: as large as fits, centred.
+static SDL_Rect letterbox(int out_w, int out_h) {
+  SDL_Rect r{0, 0, out_w, out_h};
+  if (g_platform.w <= 0 || g_platform.h <= 0) return r;
+  if (static_cast<int64_t>(out_w) * g_platform.h <= static_cast<int64_t>(out_h) * g_platform.w) {
+    r.h = static_cast<int>(static_cast<int64_t>(out_w) * g_platform.h / g_platform.w);
+  } else {
+    r.w = static_cast<int>(static_cast<int64_t>(out_h) * g_platform.w / g_platform.h);
+  }
+  r.x = (out_w - r.w) / 2;
+  r.y = (out_h - r.h) / 2;
+  return r;
+}
+
+void display_window_to_logical(int wx, int wy, int& lx, int& ly) {
+  lx = wx, ly = wy;
+  if (!g_platform.window || !g_platform.renderer) return;
+  int ww, wh, ow, oh;
+  SDL_GetWindowSize(g_platform.window, &ww, &wh);
+  if (SDL_GetRendererOutputSize(g_platform.renderer, &ow, &oh) != 0 || ww <= 0 || wh <= 0) return;
+  const SDL_Rect box = letterbox(ow, oh);
+  if (box.w <= 0 || box.h <= 0) return;
+  // Window points to output pixels (HiDPI), then undo the letterbox.
+  const double px = static_cast<double>(wx) * ow / ww, py = static_cast<double>(wy) * oh / wh;
+  lx = static_cast<int>(std::floor((px - box.x) * g_platform.w / box.w));
+  ly = static_cast<int>(std::floor((py - box.y) * g_platform.h / box.h));
+}
+
+void display_logical_to_window(int lx, int ly, int& wx, int& wy) {
+  wx = lx, wy = ly;
+  if (!g_platform.window || !g_platform.renderer) return;
+  int ww, wh, ow, oh;
+  SDL_GetWindowSize(g_platform.window, &ww, &wh);
+  if (SDL_GetRendererOutputSize(g_platform.renderer, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
+  const SDL_Rect box = letterbox(ow, oh);
+  if (g_platform.w <= 0 || g_platform.h <= 0) return;
+  const double px = box.x + (lx + 0.5) * box.w / g_platform.w;
+  const double py = box.y + (ly + 0.5) * box.h / g_platform.h;
+  wx = static_cast<int>(px * ww / ow);
+  wy = static_cast<int>(py * wh / oh);
+}
+
+void present() {
+  if (g_platform.kind == backend_kind::headless) {
+    // Nobody looks at a headless frame until something grabs it; rasterising waits
+    // until then (grabs flush first).
+    g_platform.virtual_ms += 16;
+    return;
+  }
+  if (!g_platform.renderer || !g_platform.target) return;
+  const bool drew = platform_flush();
+  // An unchanged frame is already on the screen: no copy, no swap, no vsync wait.
+  if (!drew && !g_platform.force_present) return;
+  g_platform.force_present = false;
+  SDL_Renderer* ren = g_platform.renderer;
+  SDL_SetRenderTarget(ren, nullptr);
+  SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
+  SDL_RenderClear(ren);
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(ren, &ow, &oh);
+  const SDL_Rect box = letterbox(ow, oh);
+  // Whole-number enlargements stay sharp; other sizes are smoothed.
+  const bool exact = box.w % g_platform.w == 0 && box.h % g_platform.h == 0;
+  SDL_SetTextureScaleMode(g_platform.target, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  SDL_SetTextureBlendMode(g_platform.target, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(ren, g_platform.target, nullptr, &box);
+  SDL_RenderPresent(ren);
+  SDL_SetRenderTarget(ren, g_platform.target);
+}
+
+void display_quit() {
+  draw_reset();
+  if (g_platform.target) SDL_DestroyTexture(g_platform.target);
+  if (g_platform.renderer) SDL_DestroyRenderer(g_platform.renderer);
+  if (g_platform.window) SDL_DestroyWindow(g_platform.window);
+  if (g_platform.surface) SDL_FreeSurface(g_platform.surface);
+  g_platform.target = nullptr;
+  g_platform.renderer = nullptr;
+  g_platform.window = nullptr;
+  g_platform.surface = nullptr;
+}

@@ -1,0 +1,246 @@
+// Drawing state and recorded drawing.
+//
+// Draw calls are not rasterised when they are made: they are recorded, and the list is
+// rasterised into the persistent back buffer only when someone needs the pixels (the
+// desktop's present, any grab). The list is kept from the last full-screen cls on,
+// because that cls makes everything before it invisible. `g_shown` is the list whose
+// result the back buffer holds, so a frame that repeats the previous one costs a
+// comparison, and a frame that only adds to it costs the additions.
+#include <cmath>
+
+#include "platform/internal.h"
+
+struct draw_state_type {
+  int r = 255, g = 255, b = 255;
+  float alpha = 1;
+  blend_mode blend = blend_mode::solid;
+  float rotation = 0;
+  float sx = 1, sy = 1;
+  SDL_Rect viewport{0, 0, 0, 0};
+  bool viewport_set = false;  // false: the whole display, whatever its size
+  int cls_r = 0, cls_g = 0, cls_b = 0;
+};
+static draw_state_type g_draw;
+
+static std::vector<draw_cmd_type> g_list;   // recorded since the last full-screen cls
+static bool g_list_full = false;            // g_list starts with a full-screen cls
+static std::vector<draw_cmd_type> g_shown;  // what the back buffer holds, when known
+static bool g_shown_known = false;
+
+// Headless keeps drawing unrasterised across presents; a game that never clears the
+// whole screen would otherwise grow the list without end.
+static const size_t max_pending = 20000;
+
+void draw_reset() {
+  g_list.clear();
+  g_list_full = false;
+  g_shown.clear();
+  g_shown_known = false;
+}
+
+// ---------------------------------------------------------------- state
+
+void set_color(int r, int g, int b) {
+  g_draw.r = r, g_draw.g = g, g_draw.b = b;
+}
+void get_color(int& r, int& g, int& b) { r = g_draw.r, g = g_draw.g, b = g_draw.b; }
+void set_alpha(float a) { g_draw.alpha = a < 0 ? 0 : a > 1 ? 1 : a; }
+float get_alpha() { return g_draw.alpha; }
+void set_blend(blend_mode m) { g_draw.blend = m; }
+blend_mode get_blend() { return g_draw.blend; }
+void set_rotation(float degrees) { g_draw.rotation = degrees; }
+float get_rotation() { return g_draw.rotation; }
+void set_scale(float sx, float sy) { g_draw.sx = sx, g_draw.sy = sy; }
+void set_viewport(int x, int y, int w, int h) {
+  g_draw.viewport = SDL_Rect{x, y, w < 0 ? 0 : w, h < 0 ? 0 : h};
+  g_draw.viewport_set = true;
+}
+void reset_viewport() { g_draw.viewport_set = false; }
+void set_cls_color(int r, int g, int b) { g_draw.cls_r = r, g_draw.cls_g = g, g_draw.cls_b = b; }
+
+static uint8_t byte_of(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// The viewport clipped to the display; `full` when it covers all of it.
+static SDL_Rect current_clip(bool& full) {
+  SDL_Rect screen{0, 0, g_platform.w, g_platform.h};
+  if (!g_draw.viewport_set) {
+    full = true;
+    return screen;
+  }
+  SDL_Rect clip{0, 0, 0, 0};
+  SDL_IntersectRect(&g_draw.viewport, &screen, &clip);
+  full = SDL_RectEquals(&clip, &screen) == SDL_TRUE;
+  return clip;
+}
+
+static void set_clip(draw_cmd_type& c, const SDL_Rect& r) {
+  c.clip_x = r.x, c.clip_y = r.y, c.clip_w = r.w, c.clip_h = r.h;
+}
+
+static void record(const draw_cmd_type& c) {
+  g_list.push_back(c);
+  if (g_platform.kind == backend_kind::headless && g_list.size() > max_pending) platform_flush();
+}
+
+// ---------------------------------------------------------------- recording
+
+void cls() {
+  draw_cmd_type c;
+  bool full = false;
+  c.op = cmd_op::cls;
+  set_clip(c, current_clip(full));
+  c.r = byte_of(g_draw.cls_r), c.g = byte_of(g_draw.cls_g), c.b = byte_of(g_draw.cls_b);
+  if (full) {
+    // Everything recorded so far is painted over; whatever was rasterised of it stays
+    // described by g_shown.
+    g_list.clear();
+    g_list_full = true;
+  }
+  record(c);
+}
+
+void draw_rect(int x, int y, int w, int h) {
+  if (w <= 0 || h <= 0) return;
+  draw_cmd_type c;
+  bool full = false;
+  c.op = cmd_op::rect;
+  set_clip(c, current_clip(full));
+  c.blend = g_draw.blend;
+  c.r = byte_of(g_draw.r), c.g = byte_of(g_draw.g), c.b = byte_of(g_draw.b);
+  c.a = g_draw.blend == blend_mode::solid ? 255 : byte_of(std::lround(g_draw.alpha * 255));
+  c.x = static_cast<float>(x), c.y = static_cast<float>(y);
+  c.w = static_cast<float>(w), c.h = static_cast<float>(h);
+  record(c);
+}
+
+void draw_record_image(image_rec* img, int x, int y, bool text) {
+  if (!img || img->w <= 0 || img->h <= 0) return;
+  draw_cmd_type c;
+  bool full = false;
+  c.op = cmd_op::image;
+  set_clip(c, current_clip(full));
+  c.img = img;
+  c.img_id = img->id;
+  c.r = byte_of(g_draw.r), c.g = byte_of(g_draw.g), c.b = byte_of(g_draw.b);
+  // Solid draws ignore the opacity but keep the image's own transparent pixels; text
+  // is anti-aliased and always blends its edges.
+  c.blend = g_draw.blend;
+  if (text && c.blend == blend_mode::solid) c.blend = blend_mode::alpha;
+  c.a = g_draw.blend == blend_mode::solid ? 255 : byte_of(std::lround(g_draw.alpha * 255));
+  const float sx = text ? 1 : g_draw.sx, sy = text ? 1 : g_draw.sy;
+  const float deg = text ? 0 : g_draw.rotation;
+  const float turns = deg / 90.0f;
+  if (turns == std::floor(turns)) {
+    // Quarter turns use a texture turned once on the CPU: every draw is then an upright
+    // copy, exact pixel for pixel (the collision masks count on it) and cheap.
+    const int q = static_cast<int>(std::fmod(std::fmod(turns, 4.0f) + 4.0f, 4.0f));
+    c.quarter = static_cast<int8_t>(q);
+    const float w = static_cast<float>(img->w), h = static_cast<float>(img->h);
+    const float hx = static_cast<float>(img->hx), hy = static_cast<float>(img->hy);
+    switch (q) {
+      case 0: c.x = x - hx * sx, c.y = y - hy * sy, c.w = w * sx, c.h = h * sy; break;
+      case 1: c.x = x - (h - hy) * sy, c.y = y - hx * sx, c.w = h * sy, c.h = w * sx; break;
+      case 2: c.x = x - (w - hx) * sx, c.y = y - (h - hy) * sy, c.w = w * sx, c.h = h * sy; break;
+      default: c.x = x - hy * sy, c.y = y - (w - hx) * sx, c.w = h * sy, c.h = w * sx; break;
+    }
+  } else {
+    c.quarter = -1;
+    c.x = x - img->hx * sx, c.y = y - img->hy * sy;
+    c.w = img->w * sx, c.h = img->h * sy;
+    c.cx = img->hx * sx, c.cy = img->hy * sy;
+    c.angle = deg;
+  }
+  record(c);
+}
+
+void draw_image(image img, int x, int y) { draw_record_image(img, x, y, false); }
+
+// ---------------------------------------------------------------- rasterising
+
+static SDL_BlendMode sdl_blend(blend_mode m) {
+  return m == blend_mode::add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+
+static void execute(const draw_cmd_type& c) {
+  SDL_Renderer* ren = g_platform.renderer;
+  const SDL_Rect clip{c.clip_x, c.clip_y, c.clip_w, c.clip_h};
+  if (clip.w <= 0 || clip.h <= 0) return;
+  SDL_RenderSetClipRect(ren, &clip);
+  switch (c.op) {
+    case cmd_op::cls:
+      SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(ren, c.r, c.g, c.b, 255);
+      SDL_RenderFillRect(ren, &clip);
+      break;
+    case cmd_op::rect: {
+      SDL_SetRenderDrawBlendMode(ren, c.blend == blend_mode::solid ? SDL_BLENDMODE_NONE
+                                                                   : sdl_blend(c.blend));
+      SDL_SetRenderDrawColor(ren, c.r, c.g, c.b, c.a);
+      SDL_FRect r{c.x, c.y, c.w, c.h};
+      SDL_RenderFillRectF(ren, &r);
+      break;
+    }
+    case cmd_op::image: {
+      if (!c.img) return;
+      SDL_Texture* t = image_texture(c.img, c.quarter < 0 ? 0 : c.quarter);
+      if (!t) return;
+      SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+      SDL_SetTextureAlphaMod(t, c.a);
+      SDL_SetTextureBlendMode(t, sdl_blend(c.blend));
+      SDL_FRect dst{c.x, c.y, c.w, c.h};
+      if (c.quarter >= 0) {
+        // Whole-pixel placements take the integer copy, exact in every renderer.
+        SDL_Rect idst{static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y)),
+                      static_cast<int>(std::lround(c.w)), static_cast<int>(std::lround(c.h))};
+        if (idst.x == c.x && idst.y == c.y && idst.w == c.w && idst.h == c.h)
+          SDL_RenderCopy(ren, t, nullptr, &idst);
+        else
+          SDL_RenderCopyF(ren, t, nullptr, &dst);
+      } else {
+        SDL_FPoint centre{c.cx, c.cy};
+        SDL_RenderCopyExF(ren, t, nullptr, &dst, c.angle, &centre, SDL_FLIP_NONE);
+      }
+      break;
+    }
+  }
+}
+
+static void execute_range(size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i) execute(g_list[i]);
+  SDL_RenderSetClipRect(g_platform.renderer, nullptr);
+}
+
+void draw_forget(const image_rec* img, bool all_text) {
+  platform_flush();
+  for (std::vector<draw_cmd_type>* list : {&g_list, &g_shown})
+    for (draw_cmd_type& c : *list)
+      if (c.img && (c.img == img || (all_text && c.img->text))) c.img = nullptr;
+}
+
+bool platform_flush() {
+  if (!g_platform.renderer) {
+    g_list.clear();
+    g_list_full = false;
+    return false;
+  }
+  if (!g_list_full) {
+    // Drawing over contents we cannot describe: rasterise it and stop describing.
+    const bool drew = !g_list.empty();
+    execute_range(0, g_list.size());
+    g_list.clear();
+    if (drew) g_shown_known = false;
+    return drew;
+  }
+  size_t same = 0;
+  if (g_shown_known) {
+    const size_t n = std::min(g_shown.size(), g_list.size());
+    while (same < n && g_shown[same] == g_list[same]) ++same;
+    // The back buffer holds more than this list draws: only a full redraw is right.
+    if (same < g_shown.size()) same = 0;
+  }
+  if (same == g_list.size()) return false;
+  execute_range(same, g_list.size());
+  g_shown = g_list;
+  g_shown_known = true;
+  return true;
+}

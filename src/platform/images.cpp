@@ -1,0 +1,227 @@
+// Images: loading, their CPU-side pixels and masks, handles, and grabbing the back
+// buffer. Textures are made from the CPU copy when an image is first drawn.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/internal.h"
+
+static uint64_t g_next_image_id = 1;
+
+// Larger than any display or picture the game uses; a header claiming more is a corrupt
+// or hostile file, and its allocation alone could take the machine down.
+static const int max_side = 8192;
+
+image_rec* image_new(int w, int h, std::vector<uint8_t>&& rgba, int flags) {
+  image_rec* img = new image_rec;
+  img->id = g_next_image_id++;
+  img->w = w;
+  img->h = h;
+  img->flags = flags;
+  img->rgba = std::move(rgba);
+  img->rgba.resize(static_cast<size_t>(w) * h * 4);
+  const size_t n = static_cast<size_t>(w) * h;
+  img->mask[0].resize(n);
+  uint8_t* p = img->rgba.data();
+  for (size_t i = 0; i < n; ++i, p += 4) {
+    if ((flags & IMG_MASKED) && p[0] == 0 && p[1] == 0 && p[2] == 0) p[3] = 0;
+    img->mask[0][i] = p[3] > 0;
+  }
+  return img;
+}
+
+// Where an image turned by `quarter` clockwise quarter turns about its handle lands:
+// pixel (px, py) covers the screen pixel whose centre is (x, y) + R^q (px + 1/2 - hx,
+// py + 1/2 - hy) with R(u, v) = (-v, u), y down. The turned image is an upright
+// rectangle; this gives its top-left corner and size.
+void image_rect_turned(const image_rec* img, int x, int y, int quarter, int& left, int& top,
+                       int& w, int& h) {
+  switch (quarter & 3) {
+    case 0:
+      left = x - img->hx, top = y - img->hy, w = img->w, h = img->h;
+      break;
+    case 1:
+      left = x + img->hy - img->h, top = y - img->hx, w = img->h, h = img->w;
+      break;
+    case 2:
+      left = x + img->hx - img->w, top = y + img->hy - img->h, w = img->w, h = img->h;
+      break;
+    default:
+      left = x - img->hy, top = y + img->hx - img->w, w = img->h, h = img->w;
+      break;
+  }
+}
+
+// Turns a w x h grid of cells of `size` bytes by q clockwise quarter turns.
+static void turn_cells(const uint8_t* src, int w, int h, int size, int q, uint8_t* dst) {
+  const int tw = (q & 1) ? h : w;
+  for (int py = 0; py < h; ++py) {
+    for (int px = 0; px < w; ++px) {
+      int rx, ry;
+      switch (q & 3) {
+        case 0: rx = px, ry = py; break;
+        case 1: rx = h - 1 - py, ry = px; break;
+        case 2: rx = w - 1 - px, ry = h - 1 - py; break;
+        default: rx = py, ry = w - 1 - px; break;
+      }
+      std::memcpy(dst + (static_cast<size_t>(ry) * tw + rx) * size,
+                  src + (static_cast<size_t>(py) * w + px) * size, static_cast<size_t>(size));
+    }
+  }
+}
+
+const std::vector<uint8_t>& image_mask(image_rec* img, int quarter) {
+  std::vector<uint8_t>& m = img->mask[quarter & 3];
+  if (m.empty() && !img->mask[0].empty()) {
+    m.resize(img->mask[0].size());
+    turn_cells(img->mask[0].data(), img->w, img->h, 1, quarter, m.data());
+  }
+  return m;
+}
+
+SDL_Texture* image_texture(image_rec* img, int quarter) {
+  quarter &= 3;
+  if (img->tex[quarter] && img->tex_generation[quarter] == g_platform.generation)
+    return img->tex[quarter];
+  img->tex[quarter] = nullptr;
+  if (!g_platform.renderer || img->w <= 0 || img->h <= 0) return nullptr;
+  const int tw = (quarter & 1) ? img->h : img->w;
+  const int th = (quarter & 1) ? img->w : img->h;
+  std::vector<uint8_t> turned;
+  const uint8_t* src = img->rgba.data();
+  if (quarter != 0) {
+    turned.resize(img->rgba.size());
+    turn_cells(img->rgba.data(), img->w, img->h, 4, quarter, turned.data());
+    src = turned.data();
+  }
+  // ARGB8888 is the back buffer's own format in both backends, so the software
+  // renderer blits without converting each pixel on every draw.
+  SDL_Texture* t = SDL_CreateTexture(g_platform.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STATIC, tw, th);
+  if (!t) return nullptr;
+  std::vector<uint8_t> argb(static_cast<size_t>(tw) * th * 4);
+  SDL_ConvertPixels(tw, th, SDL_PIXELFORMAT_ABGR8888, src, tw * 4, SDL_PIXELFORMAT_ARGB8888,
+                    argb.data(), tw * 4);
+  SDL_UpdateTexture(t, nullptr, argb.data(), tw * 4);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, (img->flags & IMG_FILTERED) ? SDL_ScaleModeLinear
+                                                         : SDL_ScaleModeNearest);
+  img->tex[quarter] = t;
+  img->tex_generation[quarter] = g_platform.generation;
+  return t;
+}
+
+static bool set_why(std::string* why, const std::string& text) {
+  if (why) *why = text;
+  return false;
+}
+
+static bool bmp_load(const std::string& path, pixmap_type& out, std::string* why) {
+  SDL_Surface* s = SDL_LoadBMP(path.c_str());
+  if (!s) return set_why(why, path + ": " + SDL_GetError());
+  if (s->w <= 0 || s->h <= 0 || s->w > max_side || s->h > max_side) {
+    SDL_FreeSurface(s);
+    return set_why(why, path + ": image size out of range");
+  }
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+  SDL_FreeSurface(s);
+  if (!c) return set_why(why, path + ": " + SDL_GetError());
+  out.w = c->w;
+  out.h = c->h;
+  out.rgba.resize(static_cast<size_t>(c->w) * c->h * 4);
+  SDL_LockSurface(c);
+  for (int y = 0; y < c->h; ++y)
+    std::memcpy(out.rgba.data() + static_cast<size_t>(y) * c->w * 4,
+                static_cast<const uint8_t*>(c->pixels) + static_cast<size_t>(y) * c->pitch,
+                static_cast<size_t>(c->w) * 4);
+  SDL_UnlockSurface(c);
+  SDL_FreeSurface(c);
+  // BMPs without an alpha channel come back with alpha 0 from some writers; a BMP is
+  // opaque unless it really carries alpha (32-bit with a mask), which none of ours do.
+  bool any_alpha = false;
+  for (size_t i = 3; i < out.rgba.size(); i += 4) any_alpha |= out.rgba[i] != 0;
+  if (!any_alpha)
+    for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
+  return true;
+}
+
+bool pixmap_load(const std::string& path, pixmap_type& out, std::string* why) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return set_why(why, path + ": can't open the file");
+  unsigned char head[8] = {0};
+  size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  static const unsigned char png_sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (n == 8 && std::memcmp(head, png_sig, 8) == 0) return png_load(path, out, why);
+  if (n >= 2 && head[0] == 'B' && head[1] == 'M') return bmp_load(path, out, why);
+  return set_why(why, path + ": not a PNG or BMP file");
+}
+
+image image_from_pixmap(const pixmap_type& pm, int flags) {
+  if (pm.w <= 0 || pm.h <= 0 || pm.rgba.size() < static_cast<size_t>(pm.w) * pm.h * 4)
+    return nullptr;
+  std::vector<uint8_t> copy(pm.rgba.begin(), pm.rgba.begin() + static_cast<ptrdiff_t>(pm.w) * pm.h * 4);
+  return image_new(pm.w, pm.h, std::move(copy), flags);
+}
+
+image load_image(const std::string& path, int flags) {
+  pixmap_type pm;
+  if (!pixmap_load(path, pm)) return nullptr;
+  return image_new(pm.w, pm.h, std::move(pm.rgba), flags);
+}
+
+void free_image(image img) {
+  if (!img) return;
+  draw_forget(img, false);
+  for (int q = 0; q < 4; ++q)
+    if (img->tex[q] && img->tex_generation[q] == g_platform.generation)
+      SDL_DestroyTexture(img->tex[q]);
+  delete img;
+}
+
+int image_width(image img) { return img ? img->w : 0; }
+int image_height(image img) { return img ? img->h : 0; }
+
+void image_handle(image img, int x, int y) {
+  if (!img) return;
+  img->hx = x;
+  img->hy = y;
+}
+
+void image_mid_handle(image img) {
+  if (img) image_handle(img, img->w / 2, img->h / 2);
+}
+
+pixmap_type grab_pixmap(int x, int y, int w, int h) {
+  pixmap_type pm;
+  if (w <= 0 || h <= 0) return pm;
+  pm.w = w;
+  pm.h = h;
+  pm.rgba.assign(static_cast<size_t>(w) * h * 4, 0);
+  // Outside the display the grab is black, as an empty back buffer would be.
+  for (size_t i = 3; i < pm.rgba.size(); i += 4) pm.rgba[i] = 255;
+  platform_flush();
+  if (!g_platform.renderer) return pm;
+  SDL_Rect want{x, y, w, h};
+  SDL_Rect screen{0, 0, g_platform.w, g_platform.h};
+  SDL_Rect part;
+  if (!SDL_IntersectRect(&want, &screen, &part)) return pm;
+  std::vector<uint8_t> buf(static_cast<size_t>(part.w) * part.h * 4);
+  if (SDL_RenderReadPixels(g_platform.renderer, &part, SDL_PIXELFORMAT_ABGR8888, buf.data(),
+                           part.w * 4) != 0)
+    return pm;
+  for (int row = 0; row < part.h; ++row) {
+    uint8_t* dst = pm.rgba.data() +
+                   (static_cast<size_t>(part.y - y + row) * w + (part.x - x)) * 4;
+    std::memcpy(dst, buf.data() + static_cast<size_t>(row) * part.w * 4,
+                static_cast<size_t>(part.w) * 4);
+  }
+  // The back buffer is opaque; whatever alpha the blends left in it means nothing.
+  for (size_t i = 3; i < pm.rgba.size(); i += 4) pm.rgba[i] = 255;
+  return pm;
+}
+
+image grab_image(int x, int y, int w, int h, int flags) {
+  pixmap_type pm = grab_pixmap(x, y, w, h);
+  if (pm.w <= 0) return nullptr;
+  return image_new(pm.w, pm.h, std::move(pm.rgba), flags);
+}

@@ -1,0 +1,66 @@
+// Starting and stopping the backends.
+#include <SDL_ttf.h>
+#include <unistd.h>
+
+#include "platform/internal.h"
+
+platform_state_type g_platform;
+
+bool platform_init(backend_kind kind, std::string& why) {
+  if (g_platform.up) platform_quit();
+  const uint32_t generation = g_platform.generation;
+  g_platform = platform_state_type{};
+  g_platform.generation = generation + 1;
+  g_platform.kind = kind;
+  // Headless runs need no display server, no sound card and no timer thread: they
+  // draw into a surface in memory and their clock is virtual.
+  Uint32 subsystems = kind == backend_kind::desktop ? SDL_INIT_VIDEO | SDL_INIT_TIMER : 0;
+  if (SDL_Init(subsystems) != 0) {
+    why = std::string("SDL could not start: ") + SDL_GetError();
+    return false;
+  }
+  if (TTF_Init() != 0) {
+    why = std::string("the font library could not start: ") + TTF_GetError();
+    SDL_Quit();
+    return false;
+  }
+  if (!events_init(why)) {
+    TTF_Quit();
+    SDL_Quit();
+    return false;
+  }
+  audio_init();
+  g_platform.start_ticks = SDL_GetTicks();
+  g_platform.up = true;
+  return true;
+}
+
+void platform_quit() {
+  if (!g_platform.up) return;
+  audio_quit();
+  events_quit();
+  display_quit();
+  text_quit();
+  TTF_Quit();
+  SDL_Quit();
+  const uint32_t generation = g_platform.generation;
+  g_platform = platform_state_type{};
+  // Textures made before now died with their renderer; the generation tells images so.
+  g_platform.generation = generation + 1;
+}
+
+backend_kind platform_backend() { return g_platform.kind; }
+
+std::string platform_exe_dir() {
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) {
+    char* base = SDL_GetBasePath();
+    std::string dir = base ? base : "./";
+    SDL_free(base);
+    return dir;
+  }
+  std::string path(buf, static_cast<size_t>(n));
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}

@@ -1,0 +1,93 @@
+// State the SDL half of the platform layer shares between its files. Nothing outside
+// src/platform/ includes this, except the benchmarks, which reach the flush directly.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+// An image keeps its pixels on the CPU for collision and for remaking textures; the
+// textures (one per quarter turn actually drawn) are made on first use.
+struct image_rec {
+  uint64_t id = 0;  // unique for the run: recorded frames compare images by it
+  int w = 0;
+  int h = 0;
+  int hx = 0;  // handle
+  int hy = 0;
+  int flags = IMG_PLAIN;
+  bool text = false;  // owned by the text cache, which may drop it
+  std::vector<uint8_t> rgba;     // straight (not premultiplied) RGBA, row by row
+  std::vector<uint8_t> mask[4];  // 1 where opaque, per quarter turn; [0] always made
+  SDL_Texture* tex[4] = {nullptr, nullptr, nullptr, nullptr};
+  uint32_t tex_generation[4] = {0, 0, 0, 0};  // renderer the texture belongs to
+};
+
+// One recorded drawing call, with everything resolved at record time so that a later
+// change of drawing state, handle or viewport cannot alter it.
+enum class cmd_op : uint8_t { image, rect, cls };
+struct draw_cmd_type {
+  cmd_op op = cmd_op::rect;
+  blend_mode blend = blend_mode::solid;
+  uint8_t r = 255, g = 255, b = 255, a = 255;
+  int8_t quarter = -1;  // 0..3: a pre-turned texture; -1: free rotation by angle
+  image_rec* img = nullptr;
+  uint64_t img_id = 0;
+  float x = 0, y = 0, w = 0, h = 0;  // destination
+  float cx = 0, cy = 0, angle = 0;   // free rotation only
+  int clip_x = 0, clip_y = 0, clip_w = 0, clip_h = 0;  // the viewport in force
+  bool operator==(const draw_cmd_type&) const = default;
+};
+
+struct platform_state_type {
+  backend_kind kind = backend_kind::headless;
+  bool up = false;
+  uint32_t generation = 0;  // bumped whenever the renderer is replaced
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* target = nullptr;  // desktop: the logical-size back buffer
+  SDL_Surface* surface = nullptr;  // headless: the back buffer itself
+  int w = 0, h = 0, depth = 0, hz = 0;
+  bool windowed = true;
+  bool force_present = false;  // the window needs showing again (exposed, resized)
+  uint32_t start_ticks = 0;
+  int64_t virtual_ms = 0;  // headless clock
+};
+extern platform_state_type g_platform;
+
+// draw.cpp
+void draw_reset();  // forget every recorded command and what the back buffer holds
+// Rasterises what is recorded and not yet in the back buffer. True when it drew.
+bool platform_flush();
+SDL_Texture* image_texture(image_rec* img, int quarter);
+void draw_record_image(image_rec* img, int x, int y, bool text);
+// Before an image is deleted: rasterises what still draws it, then makes the recorded
+// lists forget it (text: every text image), so no list is left pointing at freed memory.
+void draw_forget(const image_rec* img, bool all_text);
+
+// images.cpp
+image_rec* image_new(int w, int h, std::vector<uint8_t>&& rgba, int flags);
+const std::vector<uint8_t>& image_mask(image_rec* img, int quarter);
+void image_rect_turned(const image_rec* img, int x, int y, int quarter, int& left, int& top,
+                       int& w, int& h);
+
+// text.cpp
+void text_quit();
+void text_flush_cache_if_full();
+
+// events.cpp
+bool events_init(std::string& why);
+void events_quit();
+
+// audio.cpp
+void audio_init();
+void audio_quit();
+
+// display.cpp
+void display_quit();
+// Pointer positions between window points and the logical display (letterbox, HiDPI).
+void display_window_to_logical(int wx, int wy, int& lx, int& ly);
+void display_logical_to_window(int lx, int ly, int& wx, int& wy);

@@ -1,0 +1,164 @@
+// Files, folders and the program's text-file conventions.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/platform.h"
+
+namespace {
+
+std::string fresh_dir(const std::string& name) {
+  std::string dir = ::testing::TempDir() + "qv_files_" + name + "_" + std::to_string(::getpid());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir + "/";
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct lines_case {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+TEST(PlatformFiles, ReadLinesFollowsTheLineConventions) {
+  const std::vector<lines_case> cases = {
+      {"empty file", "", {}},
+      {"CR LF", "1\r\n22\r\n", {"1", "22"}},
+      {"LF only", "a\nb\n", {"a", "b"}},
+      {"no final line end", "a\nb", {"a", "b"}},
+      {"final line end adds no line", "a\n", {"a"}},
+      {"empty lines kept", "\n\nx\n", {"", "", "x"}},
+      {"NUL ends a line", std::string("ab\0cd\n", 6), {"ab", "cd"}},
+      {"every CR dropped", "a\rb\r\r\n", {"ab"}},
+      {"lone CR at the end", "x\n\r", {"x", ""}},
+  };
+  const std::string dir = fresh_dir("read");
+  for (const lines_case& c : cases) {
+    write_bytes(dir + "f.txt", c.bytes);
+    std::vector<std::string> got = {"stale"};
+    ASSERT_TRUE(read_lines(dir + "f.txt", got)) << c.name;
+    EXPECT_EQ(got, c.lines) << c.name;
+  }
+  std::vector<std::string> got;
+  EXPECT_FALSE(read_lines(dir + "missing.txt", got));
+}
+
+TEST(PlatformFiles, WriteLinesEndsEachLineWithCrLfAndReadsBack) {
+  const std::string dir = fresh_dir("write");
+  ASSERT_TRUE(write_lines(dir + "a.txt", {"12", "", "jigsaw"}));
+  EXPECT_EQ(read_bytes(dir + "a.txt"), "12\r\n\r\njigsaw\r\n");
+  std::vector<std::string> back;
+  ASSERT_TRUE(read_lines(dir + "a.txt", back));
+  EXPECT_EQ(back, (std::vector<std::string>{"12", "", "jigsaw"}));
+
+  ASSERT_TRUE(write_lines(dir + "empty.txt", {}));
+  EXPECT_EQ(read_bytes(dir + "empty.txt"), "");
+
+  // Overwriting replaces the whole file and leaves no temporary beside it.
+  ASSERT_TRUE(write_lines(dir + "a.txt", {"1"}));
+  EXPECT_EQ(read_bytes(dir + "a.txt"), "1\r\n");
+  bool ok = false;
+  std::vector<std::string> names = list_dir(dir, ok);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "empty.txt"}));
+
+  EXPECT_FALSE(write_lines(dir + "no/such/folder/x.txt", {"1"}));
+}
+
+TEST(PlatformFiles, LineIntReadsALeadingNumber) {
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"42", 42},           {"  42abc", 42},      {"\t 7", 7},
+      {"abc", 0},           {"", 0},              {"-5", -5},
+      {"+7", 7},            {"- 5", 0},           {"+", 0},
+      {"12 34", 12},        {"007", 7},           {"3.9", 3},
+      {"2147483647", INT_MAX},                    {"2147483648", INT_MAX},
+      {"-2147483648", INT_MIN},                   {"-99999999999999999999", INT_MIN},
+      {"99999999999999999999999", INT_MAX},       {"\r5", 0},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(line_int(text), want) << '"' << text << '"';
+}
+
+TEST(PlatformFiles, FoldersAreMadeListedCopiedAndDeleted) {
+  const std::string dir = fresh_dir("folders");
+  EXPECT_TRUE(create_dir(dir + "src"));
+  EXPECT_TRUE(create_dir(dir + "src"));  // already there
+  EXPECT_FALSE(create_dir(dir + "a/b"));  // one level only
+  EXPECT_TRUE(is_dir(dir + "src"));
+  ASSERT_TRUE(create_dir(dir + "src/sub"));
+  write_bytes(dir + "src/one.txt", "1");
+  write_bytes(dir + "src/sub/two.txt", "22");
+  EXPECT_TRUE(file_exists(dir + "src/one.txt"));
+  EXPECT_FALSE(is_dir(dir + "src/one.txt"));
+  EXPECT_FALSE(file_exists(dir + "nothing"));
+
+  bool ok = false;
+  std::vector<std::string> names = list_dir(dir + "src/", ok);
+  EXPECT_TRUE(ok);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"one.txt", "sub"}));
+  list_dir(dir + "nothing", ok);
+  EXPECT_FALSE(ok);
+
+  // The contents of from go into to, which is created on the way.
+  ASSERT_TRUE(copy_tree(dir + "src", dir + "copy/deep"));
+  EXPECT_EQ(read_bytes(dir + "copy/deep/one.txt"), "1");
+  EXPECT_EQ(read_bytes(dir + "copy/deep/sub/two.txt"), "22");
+  EXPECT_FALSE(copy_tree(dir + "nothing", dir + "copy2"));
+
+  ASSERT_TRUE(set_mode(dir + "src/one.txt", 0600));
+  struct stat st;
+  ASSERT_EQ(::stat((dir + "src/one.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_FALSE(set_mode(dir + "nothing", 0600));
+
+  EXPECT_TRUE(delete_file(dir + "src/one.txt"));
+  EXPECT_FALSE(file_exists(dir + "src/one.txt"));
+  EXPECT_FALSE(delete_file(dir + "src/one.txt"));
+  EXPECT_TRUE(delete_tree(dir + "copy"));
+  EXPECT_FALSE(file_exists(dir + "copy"));
+  EXPECT_FALSE(delete_tree(dir + "copy"));
+  EXPECT_TRUE(file_exists(dir + "src/sub/two.txt"));
+}
+
+TEST(PlatformRandom, SeededSequenceRepeatsAndStaysInRange) {
+  seed_rnd(7);
+  std::vector<int> first;
+  for (int i = 0; i < 50; ++i) first.push_back(rand_int(1, 300));
+  seed_rnd(7);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(rand_int(1, 300), first[i]);
+
+  // mt19937 is specified to the bit, so seed 1 gives these draws on every standard
+  // library; a change of the range mapping would change them.
+  seed_rnd(1);
+  std::vector<int> pinned;
+  for (int i = 0; i < 5; ++i) pinned.push_back(rand_int(0, 9));
+  EXPECT_EQ(pinned, (std::vector<int>{5, 9, 4, 8, 3}));
+
+  std::vector<int> seen(7, 0);
+  for (int i = 0; i < 7000; ++i) {
+    int v = rand_int(-3, 3);
+    ASSERT_GE(v, -3);
+    ASSERT_LE(v, 3);
+    ++seen[v + 3];
+  }
+  for (int n : seen) EXPECT_GT(n, 800);  // each of 7 values about 1000 times
+  EXPECT_EQ(rand_int(5, 5), 5);
+  int wide = rand_int(INT_MIN, INT_MAX);
+  (void)wide;  // the whole int range must not overflow the mapping
+}
+
+}  // namespace
