@@ -1,0 +1,133 @@
+// The confirmation pop-ups and the preferences picture with its yes/no buttons. Their
+// button rectangles are where the game tests clicks, so each button is drawn exactly on
+// its region and nothing else that looks clickable sits near it.
+#include "art.h"
+
+namespace {
+
+struct popup_type {
+  const char* file;
+  int w, h;
+  rect_type button;  // the game's click region, right and bottom edges exclusive here
+  const char* question;
+  const char* detail;
+  const char* label;
+  rgba_type accent;
+  const char* key_hint;
+};
+
+// Preference rows: top of the yes/no buttons, which the game draws at x 400 and 462.
+constexpr int k_pref_row_top[7] = {44, 100, 156, 212, 268, 324, 380};
+constexpr int k_answer_w = 56;  // yes at 400 must end before no starts at 462
+constexpr int k_answer_h = 36;
+
+const rgba_type k_card = rgb(246, 241, 231);
+
+}  // namespace
+
+static text_style_type style(int px, float bold, const rgba_type& colour) {
+  text_style_type st;
+  st.px = px;
+  st.bold = bold;
+  st.colour = colour;
+  return st;
+}
+
+static bool make_popup(const std::string& data, const popup_type& p, std::string& why) {
+  canvas_type cv = canvas_make(p.w, p.h, g_panel_top);
+  draw_panel(cv);
+  float cx = p.w / 2.0f;
+  // The exit pop-up's button sits high, so its question takes the band above it
+  // alone and the detail goes underneath.
+  bool low_button = p.button.y0 > 50;
+  if (low_button) {
+    draw_label_centred(cv, style(17, 0.7f, g_ink), p.question, cx, 24);
+    draw_label_centred(cv, style(13, 0, g_ink_soft), p.detail, cx, 47);
+  } else {
+    draw_label_centred(cv, style(17, 0.7f, g_ink), p.question, cx, p.button.y0 / 2.0f);
+    draw_label_centred(cv, style(13, 0, g_ink_soft), p.detail, cx,
+                       (p.button.y1 + 3 + p.h) / 2.0f);
+  }
+  draw_button(cv, p.button, p.accent, p.label, 16);
+  // The keyboard answer, kept well clear of the button so the region stays unmistakable.
+  text_style_type hint = style(12, 0, g_ink_soft);
+  draw_label(cv, hint, p.key_hint, p.button.x1 + 16,
+             (p.button.y0 + p.button.y1) / 2.0f + cap_height(hint) / 2.0f);
+  return save_png(cv, alpha_rule::plain, data + "images/" + p.file, why);
+}
+
+bool make_popups(const std::string& data, std::string& why) {
+  const popup_type popups[] = {
+      {"exit.png", 376, 110, {149, 29, 227, 80}, "Exit Quarvel?",
+       "Nothing is saved on the way out.", "Exit", g_accent_stop, "or press Esc"},
+      {"reload.png", 394, 116, {154, 68, 240, 100}, "Start this jigsaw again?",
+       "All its pieces are scattered afresh.", "Reload", g_accent_go, "or press Y"},
+      {"quick_pick.png", 394, 116, {154, 68, 240, 100}, "Start a random jigsaw?",
+       "One is picked for you from the library.", "Pick", g_accent_go, "or press Y"},
+      {"do_new.png", 394, 116, {154, 68, 240, 100}, "Start the next unsaved jigsaw?",
+       "The first library jigsaw you have not saved.", "Start", g_accent_go, "or press Y"},
+      {"fetch.png", 394, 116, {154, 68, 240, 100}, "Resume the jigsaw you saved last?",
+       "It comes back just as you left it.", "Fetch", g_accent_go, "or press Y"},
+  };
+  for (const popup_type& p : popups)
+    if (!make_popup(data, p, why)) return false;
+  return true;
+}
+
+// One answer button on the card colour, so it sits seamlessly on its preference row.
+static bool make_answer(const std::string& data, const char* file, const char* label,
+                        const rgba_type& accent, bool chosen, std::string& why) {
+  canvas_type cv = canvas_make(k_answer_w, k_answer_h, k_card);
+  rect_type r{3, 3, k_answer_w - 3.0f, k_answer_h - 5.0f};
+  if (chosen) {
+    draw_button(cv, r, accent, label, 15);
+  } else {
+    // Greyed: a flat, sunken-looking pill with faded text, plainly not the answer.
+    rgba_type grey = rgb(214, 208, 198);
+    fill_sdf(cv, grow(r, 1), [=](float x, float y) { return sd_round_rect(x, y, r, 7); },
+             flat(rgb(180, 172, 160)));
+    rect_type in = grow(r, -1);
+    fill_sdf(cv, grow(r, 1), [=](float x, float y) { return sd_round_rect(x, y, in, 6); },
+             vertical_gradient(in.y0, in.y1, shade(grey, 0.94f), grey));
+    draw_label_centred(cv, style(15, 0.6f, rgb(150, 142, 132)), label, k_answer_w / 2.0f,
+                       (r.y0 + r.y1) / 2.0f);
+  }
+  return save_png(cv, alpha_rule::plain, data + "images/" + file, why);
+}
+
+bool make_preferences(const std::string& data, std::string& why) {
+  const char* labels[7][2] = {
+      {"Automatic help", "A click on nothing opens the help"},
+      {"Start in large size (1024 × 768)", "Takes effect at the next start"},
+      {"Sound and music", "The click, the chime and the music"},
+      {"Start in a window", "Otherwise full screen, from the next start"},
+      {"Show the start hint", "“press H at any time for Help”"},
+      {"Confirm saving", "Says “jigsaw saved” after each save"},
+      {"Keep one table colour", "New jigsaws get the table's colour as it is now"},
+  };
+  const int w = 560, h = 500;
+  canvas_type cv = canvas_make(w, h, g_panel_top);
+  draw_panel(cv);
+  draw_label_centred(cv, style(20, 0.8f, g_ink), "Preferences", w / 2.0f, 20);
+  for (int i = 0; i < 7; ++i) {
+    int top = k_pref_row_top[i];
+    // A flat card per row: the yes/no buttons are drawn onto it by the game, and their
+    // images carry the same colour round their edges.
+    rect_type card{14, top - 8.0f, w - 14.0f, top + 44.0f};
+    fill_sdf(cv, grow(card, 1), [=](float x, float y) { return sd_round_rect(x, y, card, 6); },
+             flat(rgb(205, 194, 176)));
+    rect_type in = grow(card, -1);
+    fill_sdf(cv, grow(card, 1), [=](float x, float y) { return sd_round_rect(x, y, in, 5); },
+             flat(k_card));
+    draw_label(cv, style(15, 0.55f, g_ink), labels[i][0], 30, top + 14.0f);
+    draw_label(cv, style(12, 0, g_ink_soft), labels[i][1], 30, top + 31.0f);
+  }
+  draw_button(cv, {202, 443, 257, 477}, g_accent_yes, "Accept", 13);
+  draw_button(cv, {273, 443, 349, 477}, g_accent_quiet, "Cancel", 13);
+  if (!save_png(cv, alpha_rule::plain, data + "images/prefer.png", why)) return false;
+  return make_answer(data, "yes.png", "Yes", g_accent_yes, true, why) &&
+         make_answer(data, "no.png", "No", g_accent_stop, true, why) &&
+         make_answer(data, "yes_grey.png", "Yes", g_accent_yes, false, why) &&
+         make_answer(data, "no_grey.png", "No", g_accent_stop, false, why);
+}
+
