@@ -523,9 +523,8 @@ static bool write_folder(const std::string& dir, const grid_type& g, const pixma
     for (int c = 0; c < g.cols; c++) {
       piece_out_type p = cut_piece(g, pic, r, c);
       std::string path = dir + "/" + std::to_string(++k) + ".png";
-      // Level 3: within a few per cent of the best size at a third of the time, which
-      // is what keeps cutting the whole library well under a minute.
-      if (!png_save(p.img, path, 3)) {
+      // zlib's default level: the lower ones save almost no time on pieces this small
+      if (!png_save(p.img, path, 6)) {
         err = "can't write " + path;
         return false;
       }
