@@ -40,6 +40,11 @@ void draw_reset() {
 
 // ---------------------------------------------------------------- state
 
+void draw_state_reset() {
+  g_draw = draw_state_type{};
+  draw_reset();
+}
+
 void set_color(int r, int g, int b) {
   g_draw.r = r, g_draw.g = g, g_draw.b = b;
 }
@@ -161,6 +166,13 @@ static SDL_BlendMode sdl_blend(blend_mode m) {
   return m == blend_mode::add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
 
+// An opaque image at full opacity blends to itself; copying it is exact (the software
+// blender rounds 255-alpha blends a shade low) and cheaper.
+static SDL_BlendMode image_blend(const draw_cmd_type& c) {
+  if (c.blend != blend_mode::add && c.a == 255 && c.img->opaque) return SDL_BLENDMODE_NONE;
+  return sdl_blend(c.blend);
+}
+
 static void execute(const draw_cmd_type& c) {
   SDL_Renderer* ren = g_platform.renderer;
   const SDL_Rect clip{c.clip_x, c.clip_y, c.clip_w, c.clip_h};
@@ -186,7 +198,7 @@ static void execute(const draw_cmd_type& c) {
       if (!t) return;
       SDL_SetTextureColorMod(t, c.r, c.g, c.b);
       SDL_SetTextureAlphaMod(t, c.a);
-      SDL_SetTextureBlendMode(t, sdl_blend(c.blend));
+      SDL_SetTextureBlendMode(t, image_blend(c));
       SDL_FRect dst{c.x, c.y, c.w, c.h};
       if (c.quarter >= 0) {
         // Whole-pixel placements take the integer copy, exact in every renderer.

@@ -22,10 +22,13 @@ image_rec* image_new(int w, int h, std::vector<uint8_t>&& rgba, int flags) {
   const size_t n = static_cast<size_t>(w) * h;
   img->mask[0].resize(n);
   uint8_t* p = img->rgba.data();
+  bool opaque = true;
   for (size_t i = 0; i < n; ++i, p += 4) {
     if ((flags & IMG_MASKED) && p[0] == 0 && p[1] == 0 && p[2] == 0) p[3] = 0;
     img->mask[0][i] = p[3] > 0;
+    opaque &= p[3] == 255;
   }
+  img->opaque = opaque;
   return img;
 }
 

@@ -30,6 +30,7 @@ bool platform_init(backend_kind kind, std::string& why) {
     return false;
   }
   audio_init();
+  draw_state_reset();
   g_platform.start_ticks = SDL_GetTicks();
   g_platform.up = true;
   return true;

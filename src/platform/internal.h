@@ -19,6 +19,7 @@ struct image_rec {
   int hx = 0;  // handle
   int hy = 0;
   int flags = IMG_PLAIN;
+  bool opaque = false;  // every pixel alpha 255: solid draws may copy without blending
   bool text = false;  // owned by the text cache, which may drop it
   std::vector<uint8_t> rgba;     // straight (not premultiplied) RGBA, row by row
   std::vector<uint8_t> mask[4];  // 1 where opaque, per quarter turn; [0] always made
@@ -60,6 +61,7 @@ extern platform_state_type g_platform;
 
 // draw.cpp
 void draw_reset();  // forget every recorded command and what the back buffer holds
+void draw_state_reset();  // and the drawing state too: white, opaque, solid, upright
 // Rasterises what is recorded and not yet in the back buffer. True when it drew.
 bool platform_flush();
 SDL_Texture* image_texture(image_rec* img, int quarter);
