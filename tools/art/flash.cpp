@@ -34,7 +34,10 @@ bool make_flash(const std::string& data, std::string& why) {
         float wide = std::exp(-r / (9 * s)) * 0.55f;
         add_pixel(cv, x, y, core, glow * b * edge);
         add_pixel(cv, x, y, halo, wide * b * edge);
-        add_pixel(cv, x, y, ray, (long_rays + 0.7f * short_rays) * b * edge);
+        // Near the centre the rays' angle changes faster than a pixel can show; the
+        // core covers that spot, so the rays fade in from it rather than speckle.
+        float from_core = std::clamp(r / 5.0f, 0.0f, 1.0f);
+        add_pixel(cv, x, y, ray, (long_rays + 0.7f * short_rays) * b * edge * from_core);
       }
     }
     std::string path = data + "images/flash/1/" + std::to_string(f + 1) + ".png";

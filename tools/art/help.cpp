@@ -123,7 +123,7 @@ bool make_help(const std::string& data, std::string& why) {
   const help_sheet_type sheets[] = {
       {"help0.png", "Help: the table", 12, 16,
        {{'A', "Show all pieces"},
-        {'B', "Box screen: sort pieces into boxes"},
+        {'B', "Sort pieces into boxes"},
         {'C', "Show / hide the colour swatch"},
         dealt_d,
         {'E', "Show / hide the edge pieces"},

@@ -250,7 +250,7 @@ static mix_type compose() {
         const int roll[6] = {-7, -3, 0, 2, 4, 7};
         for (int k = 0; k < 6; ++k)
           pluck(m, t0 + 0.07 * k, static_cast<float>(midi_of_degree(b.chord + roll[k])),
-                0.5f, 6.0f, 0.35f, -0.5f + 0.2f * k, noise);
+                0.8f, 6.0f, 0.4f, -0.5f + 0.2f * k, noise);
       } else if (!last_bar) {
         for (int k = 0; k < 8; ++k) {
           float accent = k == 0 ? 1.0f : k == 4 ? 0.85f : 0.65f;
@@ -262,7 +262,7 @@ static mix_type compose() {
       // Bass: root on beats 1 and 3.
       if (sec.bass && !last_bar) {
         int root = midi_of_degree(b.chord) - 24;
-        bass_note(m, t0, len / 2 * 0.95, root, 0.16f * sec.loud);
+        bass_note(m, t0, final_chord ? len * 1.5 : len / 2 * 0.95, root, 0.16f * sec.loud);
         if (!final_chord) bass_note(m, t0 + len / 2, len / 2 * 0.95, root, 0.13f * sec.loud);
       }
       // Melody (and its soft harmony a third below).

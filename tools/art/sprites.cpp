@@ -27,8 +27,9 @@ static float value_noise(float x, float y, uint32_t seed) {
 static bool make_pointer(const std::string& data, std::string& why) {
   // Classic arrow with its tip on pixel (0, 0). The image is keyed on pure black, so
   // the outline is a near-black and the hard outer edge has no anti-aliasing to key.
-  const std::vector<point_type> arrow = {{0, 0},     {0, 18.5f},   {4.4f, 14.6f}, {7.6f, 21.6f},
-                                         {10.6f, 20.3f}, {7.5f, 13.6f}, {13.2f, 13.6f}};
+  const std::vector<point_type> arrow = {{0, 0},         {0, 18.6f},    {4.0f, 15.0f},
+                                         {7.0f, 22.4f},  {11.0f, 20.7f}, {8.0f, 13.8f},
+                                         {13.4f, 13.8f}};
   canvas_type cv = canvas_make(16, 24, rgb(0, 0, 0));
   const rgba_type outline = rgb(14, 14, 18);
   for (int y = 0; y < cv.h; ++y) {
@@ -64,7 +65,7 @@ static bool make_jigsaw_icon(const std::string& data, std::string& why) {
   // piece area below (starts at y 77).
   canvas_type cv = canvas_make(58, 32, g_panel_top);
   draw_panel(cv);
-  float cx = 16, cy = 17.5f, s = 15;
+  float cx = 13.5f, cy = 19.5f, s = 13;
   fill_sdf(cv, whole(cv), [=](float x, float y) { return sd_piece(x - 1, y - 1.5f, cx, cy, s); },
            flat(rgb(60, 40, 20, 0.3f)), 1.6f);
   fill_sdf(cv, whole(cv), [=](float x, float y) { return sd_piece(x, y, cx, cy, s); },
@@ -72,10 +73,10 @@ static bool make_jigsaw_icon(const std::string& data, std::string& why) {
   fill_sdf(cv, whole(cv), [=](float x, float y) { return sd_piece(x, y, cx, cy, s) + 1; },
            vertical_gradient(cy - s, cy + s / 2, shade(g_accent_go, 1.35f), g_accent_go));
   text_style_type st;
-  st.px = 11;
-  st.bold = 0.6f;
+  st.px = 10;
+  st.bold = 0.5f;
   st.colour = g_ink;
-  draw_label_centred(cv, st, "Table", 42, 16);
+  draw_label_centred(cv, st, "Table", 41.5f, 16.5f);
   return save_png(cv, alpha_rule::plain, data + "images/jigsaw.png", why);
 }
 
