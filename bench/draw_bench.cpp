@@ -1,0 +1,157 @@
+// What a table frame costs on the headless backend: 300 turned 60 x 60 pieces after a
+// full-screen cls, rasterised every time against the path of a frame identical to the
+// one before (recorded, compared, not rasterised); and the click's hit test of a
+// one-pixel pointer against 300 pieces. The ratios are printed from the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+
+#include "platform/internal.h"
+#include "platform/platform.h"
+
+namespace {
+
+const int pieces = 300;
+const int side = 60;
+
+struct table_type {
+  std::vector<image> img;
+  std::vector<int> x, y, turns;
+};
+
+// A piece-like mask: a square body with a round knob on two sides and holes on the
+// others, transparent outside, as a cut piece is.
+image make_piece(int k) {
+  pixmap_type pm;
+  pm.w = pm.h = side;
+  pm.rgba.assign(static_cast<size_t>(side) * side * 4, 0);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const bool body = x >= 10 && x < 50 && y >= 10 && y < 50;
+      const int kx = x - 55 + 5, ky = y - 30;
+      const bool knob = kx * kx + ky * ky < 64;
+      const int hx = x - 30, hy = y - 12;
+      const bool hole = hx * hx + hy * hy < 49;
+      if ((body || knob) && !hole) {
+        uint8_t* p = &pm.rgba[(static_cast<size_t>(y) * side + x) * 4];
+        p[0] = static_cast<uint8_t>(40 + (k * 7 + x) % 200);
+        p[1] = static_cast<uint8_t>(40 + (k * 13 + y) % 200);
+        p[2] = 90;
+        p[3] = 255;
+      }
+    }
+  image img = image_from_pixmap(pm, IMG_MASKED | IMG_FILTERED);
+  image_mid_handle(img);
+  return img;
+}
+
+table_type& table() {
+  static table_type t = [] {
+    table_type t;
+    std::string why;
+    if (!platform_init(backend_kind::headless, why) ||
+        !display_open(800, 600, 0, 60, true, "bench", why)) {
+      std::fprintf(stderr, "headless display: %s\n", why.c_str());
+      std::exit(1);
+    }
+    seed_rnd(1);
+    for (int k = 0; k < pieces; ++k) {
+      t.img.push_back(make_piece(k));
+      t.x.push_back(rand_int(30, 770));
+      t.y.push_back(rand_int(30, 570));
+      t.turns.push_back(rand_int(0, 3));
+    }
+    return t;
+  }();
+  return t;
+}
+
+void draw_frame(const table_type& t) {
+  set_cls_color(30, 60, 30);
+  cls();
+  set_blend(blend_mode::alpha);
+  set_alpha(1);
+  for (int k = 0; k < pieces; ++k) {
+    set_rotation(t.turns[k] * 90.0f);
+    draw_image(t.img[k], t.x[k], t.y[k]);
+  }
+  set_rotation(0);
+}
+
+void BM_frame_rasterised(benchmark::State& state) {
+  table_type& t = table();
+  for (auto _ : state) {
+    draw_reset();  // forget what the back buffer holds: every frame is drawn in full
+    draw_frame(t);
+    benchmark::DoNotOptimize(platform_flush());
+  }
+}
+BENCHMARK(BM_frame_rasterised)->Unit(benchmark::kMicrosecond);
+
+void BM_frame_identical(benchmark::State& state) {
+  table_type& t = table();
+  draw_frame(t);
+  platform_flush();
+  for (auto _ : state) {
+    draw_frame(t);
+    benchmark::DoNotOptimize(platform_flush());
+  }
+}
+BENCHMARK(BM_frame_identical)->Unit(benchmark::kMicrosecond);
+
+void BM_collide_pointer_300(benchmark::State& state) {
+  table_type& t = table();
+  pixmap_type dot;
+  dot.w = dot.h = 1;
+  dot.rgba = {255, 255, 255, 255};
+  image pointer = image_from_pixmap(dot, IMG_PLAIN);
+  int px = 0, hits = 0;
+  for (auto _ : state) {
+    px = (px + 37) % 800;
+    const int py = (px * 7) % 600;
+    // Topmost first, as picking does: the full scan is the case of a miss.
+    for (int k = pieces - 1; k >= 0; --k)
+      if (images_collide(t.img[k], t.x[k], t.y[k], t.turns[k], pointer, px, py, 0)) {
+        ++hits;
+        break;
+      }
+  }
+  state.counters["hit_rate"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_collide_pointer_300)->Unit(benchmark::kMicrosecond);
+
+// Keeps each benchmark's time per iteration so the ratios come from this very run.
+class ratio_reporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> ns;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+        ns[r.benchmark_name()] = r.GetAdjustedRealTime() *
+                                 (r.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0);
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  ratio_reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto& ns = reporter.ns;
+  if (ns.count("BM_frame_rasterised") && ns.count("BM_frame_identical")) {
+    const double rasterised = ns.at("BM_frame_rasterised");
+    std::printf("frame of %d turned pieces: rasterised %.0f us, identical %.1f us, ratio %.0f\n",
+                pieces, rasterised / 1e3, ns.at("BM_frame_identical") / 1e3,
+                rasterised / ns.at("BM_frame_identical"));
+  }
+  if (ns.count("BM_collide_pointer_300") && ns.count("BM_frame_rasterised"))
+    std::printf("pointer against %d pieces: %.1f us, %.4f of a rasterised frame\n", pieces,
+                ns.at("BM_collide_pointer_300") / 1e3,
+                ns.at("BM_collide_pointer_300") / ns.at("BM_frame_rasterised"));
+  benchmark::Shutdown();
+  platform_quit();
+  return 0;
+}
