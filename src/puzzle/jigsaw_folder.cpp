@@ -1,0 +1,198 @@
+// Reading a jigsaw folder ("pieces.txt", one PNG per piece, "tn.png") into the puzzle
+// state, with each piece's neighbours, border flag and characteristic colour.
+#include <algorithm>
+#include <vector>
+
+#include "help/help.h"
+#include "puzzle/puzzle.h"
+#include "shell/shell.h"
+
+namespace {
+
+// Median of each channel over the pixels that are not (0, 0, 0); alpha is not looked
+// at, so transparent pixels stored as black drop out, and so do opaque black ones.
+// For an even count the upper of the two middle values is taken.
+void colour_of(const pixmap_type& pm, int& r, int& g, int& b) {
+  std::vector<uint8_t> ch[3];
+  const size_t count = static_cast<size_t>(pm.w) * pm.h;
+  for (auto& c : ch) c.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* p = &pm.rgba[i * 4];
+    if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;
+    for (int c = 0; c < 3; ++c) ch[c].push_back(p[c]);
+  }
+  int out[3] = {0, 0, 0};
+  const size_t n = ch[0].size();
+  if (n > 0) {
+    for (int c = 0; c < 3; ++c) {
+      std::nth_element(ch[c].begin(), ch[c].begin() + n / 2, ch[c].end());
+      out[c] = ch[c][n / 2];
+    }
+  }
+  r = out[0];
+  g = out[1];
+  b = out[2];
+}
+
+// Everything a folder describes, read in full before any of it replaces the jigsaw
+// on the table: a folder that fails half-way leaves the table exactly as it was.
+struct folder_type {
+  int rows = 0, cols = 0;
+  std::vector<piece_type> pieces;  // index 0 unused
+  bool has_colour = false;
+  int red = 0, green = 0, blue = 0;
+};
+
+std::string get_line(const std::vector<std::string>& lines, size_t i) {
+  return i < lines.size() ? lines[i] : std::string();
+}
+
+void free_pieces(folder_type& f) {
+  for (auto& p : f.pieces) free_image(p.img);
+  f.pieces.clear();
+}
+
+int read_piece(folder_type& f, const std::string& dir, int r, int c, int x0, int y0) {
+  const int k = (r - 1) * f.cols + c;
+  piece_type& p = f.pieces[k];
+  p.x0 = x0;
+  p.y0 = y0;
+  const std::string path = dir + "/" + std::to_string(k) + ".png";
+  // One decode serves both the image and the colour.
+  pixmap_type pm;
+  if (!pixmap_load(path, pm)) {
+    error_exit("can't find " + path);
+    return 0;
+  }
+  p.img = image_from_pixmap(pm, IMG_MASKED | IMG_FILTERED);
+  if (!p.img) {
+    error_exit("can't find " + path);
+    return 0;
+  }
+  colour_of(pm, p.r, p.g, p.b);
+  image_mid_handle(p.img);
+  p.wd = image_width(p.img);
+  p.ht = image_height(p.img);
+  p.n = r > 1 ? k - f.cols : 0;
+  p.e = c < f.cols ? k + 1 : 0;
+  p.w = c > 1 ? k - 1 : 0;
+  p.s = r < f.rows ? k + f.cols : 0;
+  p.edge = (r == 1 || c == 1 || r == f.rows || c == f.cols) ? 1 : 0;
+  p.gp = 0;
+  p.visible = 1;
+  return 1;
+}
+
+int read_folder(const std::string& dir, folder_type& f) {
+  const std::string txt = dir + "/pieces.txt";
+  std::vector<std::string> lines;
+  if (!read_lines(txt, lines)) {
+    error_exit("can't find " + txt);
+    return 0;
+  }
+  f.rows = line_int(get_line(lines, 0));
+  f.cols = line_int(get_line(lines, 1));
+  // Tested as a quotient so that two huge counts can't overflow the product.
+  if (f.rows <= 0 || f.cols <= 0 || f.rows > max_pieces / f.cols) {
+    error_exit("can't use " + txt + ": " + std::to_string(f.rows) + " rows by " +
+               std::to_string(f.cols) + " columns is not 1 to 300 pieces");
+    return 0;
+  }
+  f.pieces.assign(f.rows * f.cols + 1, piece_type{});
+  size_t line = 4;  // lines 3 and 4 are not used
+  for (int r = 1; r <= f.rows; ++r) {
+    for (int c = 1; c <= f.cols; ++c) {
+      const int x0 = line_int(get_line(lines, line++));
+      const int y0 = line_int(get_line(lines, line++));
+      if (!read_piece(f, dir, r, c, x0, y0)) {
+        free_pieces(f);
+        return 0;
+      }
+    }
+  }
+  // The colour lines count only when the file goes on after the last piece line.
+  if (line < lines.size()) {
+    f.has_colour = true;
+    f.red = line_int(get_line(lines, line));
+    f.green = line_int(get_line(lines, line + 1));
+    f.blue = line_int(get_line(lines, line + 2));
+  }
+  return 1;
+}
+
+}  // namespace
+
+void do_colour(int k, const pixmap_type& pm) {
+  colour_of(pm, gpiece[k].r, gpiece[k].g, gpiece[k].b);
+}
+
+int load_fixed(const std::string& name) {
+  const std::string dir = gnew + "jigsaws/" + name;
+  folder_type f;
+  if (!read_folder(dir, f)) return 0;
+
+  gjigsaw_dir = dir;
+  gnr = f.rows;
+  gnc = f.cols;
+  gtot = f.rows * f.cols;
+  for (int k = 1; k <= gtot; ++k) {
+    piece_type& p = gpiece[k];
+    const piece_type& q = f.pieces[k];
+    free_image(p.img);
+    // Position, turn and box stay: the caller scatters or restores them next.
+    p.img = q.img;
+    p.x0 = q.x0;
+    p.y0 = q.y0;
+    p.wd = q.wd;
+    p.ht = q.ht;
+    p.n = q.n;
+    p.e = q.e;
+    p.w = q.w;
+    p.s = q.s;
+    p.edge = q.edge;
+    p.gp = 0;
+    p.visible = 1;
+    p.r = q.r;
+    p.g = q.g;
+    p.b = q.b;
+    gz[k] = k;
+  }
+  // Images of pieces beyond the new count belong to no jigsaw any more.
+  for (int k = gtot + 1; k <= max_pieces; ++k) {
+    free_image(gpiece[k].img);
+    gpiece[k].img = nullptr;
+  }
+
+  if (!gbgd_save) {
+    gred = 115;
+    green = 8;
+    gblue = 33;
+  }
+  if (f.has_colour) {
+    gred = f.red;
+    green = f.green;
+    gblue = f.blue;
+  }
+
+  free_image(gpic_img);
+  gpic_img = load_image(dir + "/tn.png", IMG_PLAIN);
+  gpic_visible = 0;
+  if (gpic_img) {
+    gpic_w = image_width(gpic_img);
+    gpic_h = image_height(gpic_img);
+  } else {
+    gpic_w = gpic_h = 0;
+    error_exit("can't find " + dir + "/tn.png");
+  }
+  gpic_x = gpic_y = 10;
+  gpic_dx = gpic_dy = 0;
+  gpic_carrying = 0;
+  gp_curr = 0;
+  return 1;
+}
+
+void load_kelpo() {
+  gname = "0000kelpo";
+  load_fixed(gname);
+  shuffle();
+}

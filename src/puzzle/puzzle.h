@@ -1,0 +1,106 @@
+// The one jigsaw on the table: piece records, drawing order, groups, boxes, picture,
+// swatch, table colour and animation control; reading a jigsaw folder; scattering.
+// Tables are indexed from 1; entry 0 exists and is never used.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+constexpr int max_pieces = 300;
+
+struct piece_type {
+  image img = nullptr;  // the piece's picture, masked and filtered, handle at its centre
+  int x0 = 0, y0 = 0;   // solved position of the image centre
+  int x = 0, y = 0;     // current position of the image centre
+  int a = 0;            // clockwise quarter turns, 0..3
+  int n = 0, e = 0, w = 0, s = 0;  // neighbours above, right, left, below; 0 at the border
+  int gp = 0;       // group number, 0 = alone
+  int edge = 0;     // 1 = border piece, or in a group that holds one
+  int visible = 0;  // 1 = drawn and hit on the table
+  int box = 0;      // sorting box 1..5, 0 = none
+  int wd = 0, ht = 0;        // image size, unrotated
+  int r = 0, g = 0, b = 0;   // characteristic colour
+};
+
+struct pce_type {  // a piece placed on the box screen
+  int n = 0;       // piece number, 0 = empty slot
+  int x = 0, y = 0;
+};
+
+struct piece_anim_type {  // one piece's flight home
+  float x1 = 0, y1 = 0;   // where it is now
+  float x2 = 0, y2 = 0;   // where it lands
+  float dx = 0, dy = 0;   // step per frame
+  int anim = 0;           // 1 while flying
+};
+
+struct tidy_type {  // a count drawn at (x, y) while k > 0
+  int k = 0, x = 0, y = 0;
+};
+
+// ---- pieces, order, grid
+extern piece_type gpiece[max_pieces + 1];
+extern int gz[max_pieces + 1];  // drawing order, gz[1] bottom .. gz[gtot] top
+extern int gtot, gnr, gnc;      // pieces, rows, columns of the current jigsaw
+extern int gp_curr;             // highest group number handed out since load or scatter
+extern int gmov;                // carried piece, 0 = none
+extern int gmdx, gmdy;          // pointer minus carried piece position, at pick-up
+extern int g_mx, g_my;          // pointer in table coordinates, read once per pass
+extern int gleft_click, gright_click;  // presses waiting for a handler
+extern image gwhite;            // pointer hit image
+extern int glim;                // snapping tolerance in pixels
+
+// ---- boxes
+extern int gbox;  // current box 1..5
+extern pce_type gbox_pce[6][max_pieces + 1];
+extern int gbox_pce_n[6];
+extern int gbox_vis[6];
+extern pce_type gord_pce[max_pieces + 1];
+extern int gord_pce_n, gord_k;
+extern int group_vis, gorphan_vis;
+
+// ---- reference picture and swatch
+extern image gpic_img;
+extern int gpic_w, gpic_h, gpic_x, gpic_y, gpic_visible;
+extern int gpic_carrying, gpic_dx, gpic_dy;
+extern image gswatch_img;
+extern pixmap_type gswatch_px;
+extern int gswatch_x, gswatch_y, gswatch_visible;
+
+// ---- table colour, jigsaw identity, counters
+extern int gred, green, gblue;
+extern std::string gname;        // folder name of the current jigsaw
+extern std::string gjigsaw_dir;  // its folder
+extern tidy_type gtidy;
+
+// ---- animations
+extern piece_anim_type gpce_anim[max_pieces + 1];
+extern int ganim_state, ganim_k, ganim_delay, ganim_ms, ganim_int, gfinale;
+extern int gunrotate_state, gunrotate_i;
+
+// Puts every global above back to its start value (tests run many cases in one process).
+void puzzle_reset();
+
+// Re-places every member of m's group around m by the group placement rule.
+void align(int m);
+// 1 when every piece is in piece 1's group and piece 1 is upright.
+int complete();
+// The offset (dx, dy) turned by a quarter turns clockwise on screen.
+void turn_offset(int a, int dx, int dy, int& tx, int& ty);
+
+// ---- jigsaw folders
+// Reads jigsaw `name` from the library; on any failure reports it and leaves the
+// jigsaw that was loaded untouched. Returns 1 when loaded.
+int load_fixed(const std::string& name);
+// Characteristic colour of piece k from a decoded image: the median of each channel
+// over the pixels that are not (0, 0, 0).
+void do_colour(int k, const pixmap_type& pm);
+void load_kelpo();
+
+// ---- scattering
+void p_rand(piece_type& p);
+void shuffle();
+void all();
+void wow();
+void title();

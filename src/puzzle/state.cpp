@@ -1,0 +1,108 @@
+// The puzzle state shared by all play code, the rule that keeps a group rigid, and
+// the finished-jigsaw test.
+#include "puzzle/puzzle.h"
+
+piece_type gpiece[max_pieces + 1];
+int gz[max_pieces + 1];
+int gtot, gnr, gnc;
+int gp_curr;
+int gmov, gmdx, gmdy;
+int g_mx, g_my;
+int gleft_click, gright_click;
+image gwhite;
+int glim = 10;
+
+int gbox = 1;
+pce_type gbox_pce[6][max_pieces + 1];
+int gbox_pce_n[6];
+int gbox_vis[6];
+pce_type gord_pce[max_pieces + 1];
+int gord_pce_n, gord_k;
+int group_vis, gorphan_vis;
+
+image gpic_img;
+int gpic_w, gpic_h, gpic_x, gpic_y, gpic_visible;
+int gpic_carrying, gpic_dx, gpic_dy;
+image gswatch_img;
+pixmap_type gswatch_px;
+int gswatch_x = 10, gswatch_y = 463, gswatch_visible;
+
+int gred, green, gblue;
+std::string gname;
+std::string gjigsaw_dir;
+tidy_type gtidy;
+
+piece_anim_type gpce_anim[max_pieces + 1];
+int ganim_state = 1, ganim_k = 200, ganim_delay = 20, ganim_ms, ganim_int, gfinale = 1;
+int gunrotate_state, gunrotate_i;
+
+void puzzle_reset() {
+  for (auto& p : gpiece) p = piece_type{};
+  for (int& z : gz) z = 0;
+  gtot = gnr = gnc = 0;
+  gp_curr = 0;
+  gmov = gmdx = gmdy = 0;
+  g_mx = g_my = 0;
+  gleft_click = gright_click = 0;
+  gwhite = nullptr;
+  glim = 10;
+  gbox = 1;
+  for (auto& row : gbox_pce)
+    for (auto& slot : row) slot = pce_type{};
+  for (int b = 0; b < 6; ++b) gbox_pce_n[b] = gbox_vis[b] = 0;
+  for (auto& slot : gord_pce) slot = pce_type{};
+  gord_pce_n = gord_k = 0;
+  group_vis = gorphan_vis = 0;
+  gpic_img = nullptr;
+  gpic_w = gpic_h = gpic_x = gpic_y = gpic_visible = 0;
+  gpic_carrying = gpic_dx = gpic_dy = 0;
+  gswatch_img = nullptr;
+  gswatch_px = pixmap_type{};
+  gswatch_x = 10;
+  gswatch_y = 463;
+  gswatch_visible = 0;
+  gred = green = gblue = 0;
+  gname.clear();
+  gjigsaw_dir.clear();
+  gtidy = tidy_type{};
+  for (auto& f : gpce_anim) f = piece_anim_type{};
+  ganim_state = 1;
+  ganim_k = 200;
+  ganim_delay = 20;
+  ganim_ms = ganim_int = 0;
+  gfinale = 1;
+  gunrotate_state = gunrotate_i = 0;
+}
+
+// A clockwise quarter turn on screen (y down) maps (dx, dy) to (-dy, dx).
+void turn_offset(int a, int dx, int dy, int& tx, int& ty) {
+  switch (a & 3) {
+    case 0: tx = dx; ty = dy; break;
+    case 1: tx = -dy; ty = dx; break;
+    case 2: tx = -dx; ty = -dy; break;
+    default: tx = dy; ty = -dx; break;
+  }
+}
+
+void align(int m) {
+  const piece_type& p = gpiece[m];
+  if (p.gp <= 0) return;
+  for (int k = 1; k <= gtot; ++k) {
+    piece_type& q = gpiece[k];
+    if (k == m || q.gp != p.gp) continue;
+    int tx, ty;
+    turn_offset(p.a, q.x0 - p.x0, q.y0 - p.y0, tx, ty);
+    q.a = p.a;
+    q.x = p.x + tx;
+    q.y = p.y + ty;
+  }
+}
+
+int complete() {
+  if (gtot < 1) return 0;
+  const piece_type& p1 = gpiece[1];
+  if (p1.gp == 0 || p1.a != 0) return 0;
+  for (int k = 2; k <= gtot; ++k)
+    if (gpiece[k].gp != p1.gp) return 0;
+  return 1;
+}

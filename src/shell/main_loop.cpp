@@ -1,0 +1,320 @@
+// The main loop: one pass draws a frame for the current state, presents it, deals
+// with a click nobody took, checks for a finished jigsaw, then handles exactly one
+// event. Every keyboard command is decoded here.
+#include "help/help.h"
+#include "puzzle/puzzle.h"
+#include "shell/shell.h"
+#include "table/table.h"
+
+std::string gstate = "title";
+std::string gstate1;
+int gcontrol;
+int gmx = -1, gmy;
+std::string gpop;
+int gstart = 1, gstart_message, gmouse_visible, g777;
+int gended;
+
+namespace {
+
+const char* const maker_address = "https://vellmoor.example/quarvel";
+
+bool state_is(std::initializer_list<const char*> states) {
+  for (const char* s : states)
+    if (gstate == s) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------- frames
+
+void end_of_animation() {
+  if (gstart == 0) {
+    if (gname == "4975red_mixer") flash("You have just completed QV number 1000!");
+    gstate = "jigsaw";
+    return;
+  }
+  if (ganim_int == 0 && gauto_help) {
+    if (gfull_screen == 0) zoom();
+    gstate1 = "jigsaw";
+    gstate = "help";
+  } else {
+    gstate = "jigsaw";
+  }
+  gstart = 0;
+  gmouse_visible = 1;
+}
+
+void state_frame() {
+  if (gstate == "title") {
+    title();
+  } else if (gstate == "anim") {
+    anim();
+    display();
+    if (ganim_state == 4) end_of_animation();
+  } else if (gstate == "jigsaw") {
+    jigsaw();
+  } else if (gstate == "unrotate") {
+    unrotate();
+    display();
+    if (gunrotate_state == 4) gstate = "jigsaw";
+  }
+  // The box screen, the browsers, the help overlay and the preferences screen draw
+  // nothing until their screens are part of the game.
+}
+
+void draw_pointer() {
+  if (gmouse_visible != 1 || (gmov > 0 && gstate == "jigsaw")) return;
+  int x, y;
+  mouse_position(x, y);
+  set_color(255, 255, 255);
+  set_alpha(1);
+  set_blend(blend_mode::alpha);
+  draw_image(gpointer, x, y);
+}
+
+// A left click that no frame took: over the help it closes the help and, outside the
+// help picture, goes on to the screen below; elsewhere it may open the help.
+void pending_left_click() {
+  if (gleft_click != 1) return;
+  if (gstate == "help") {
+    gstate = gstate1;
+    // Help over the table is tested against the table's help picture; one never
+    // loaded counts as not hit.
+    const int on_help = ghelp[0] ? cmouse_in(ghelp[0], 0, 0, image_width(ghelp[0]),
+                                             image_height(ghelp[0]))
+                                 : 0;
+    if (!on_help && gstate == "jigsaw") {
+      swatch();
+      if (gleft_click) picture();
+      if (gleft_click) jigsaw_left_click();
+    }
+  } else if (gauto_help) {
+    gstate1 = gstate;
+    gstate = "help";
+    gmx = g_mx;
+    gmy = g_my;
+  }
+  gleft_click = 0;
+}
+
+void completion_check() {
+  if (!complete() || gfinale != 0) return;
+  music_start();
+  shuffle();
+  all();
+  gstate = "anim";
+  ganim_state = 1;
+  gfinale = 1;
+}
+
+// After every event the carried picture and the carried piece follow the pointer as it
+// was when the last frame was shown.
+void followers() {
+  if (gpic_carrying == 1) {
+    gpic_x = g_mx - gpic_dx;
+    gpic_y = g_my - gpic_dy;
+  }
+  if (gleft_click == 1) pop_check();
+  if (gmov > 0) {
+    gpiece[gmov].x = g_mx - gmdx;
+    gpiece[gmov].y = g_my - gmdy;
+    align(gmov);
+  }
+}
+
+// ---------------------------------------------------------------- keys
+
+void toggle_pop(const char* name) {
+  if (gpop == name) {
+    gpop = "";
+  } else {
+    gpop = name;
+    gmov = 0;  // a carried piece is let go where it is, without joining
+  }
+}
+
+void key_escape_pressed() {
+  if (gstate == "anim" && gstart == 1) {
+    end_program();
+    return;
+  }
+  if (gpop == "X") {
+    end_program();
+    return;
+  }
+  if (state_is({"new1", "delete1", "load1"})) gstate = "jigsaw";
+  if (gstate == "box") gstate = "jigsaw";
+  if (gstate == "help" && gstate1 != "jigsaw") {
+    gstate = "jigsaw";
+    gpop = "";
+  } else {
+    gpop = "X";
+  }
+  if (gstate == "prefer") {
+    gauto_helpk = -1;
+    gstate = "jigsaw";
+    gpop = "";
+  }
+}
+
+// Commands of every state.
+void table_a(int key) {
+  switch (key) {
+    case key_escape: key_escape_pressed(); break;
+    case 'D': toggle_pop("D"); break;
+    case 'F': full_screen(); break;
+    case 'H':
+      if (gstate == "help") {
+        gstate = gstate1;
+      } else if (state_is({"box", "jigsaw", "new1", "delete1", "load1"})) {
+        gstate1 = gstate;
+        gstate = "help";
+        gmov = 0;
+        gmx = g_mx;
+        gmy = g_my;
+      }
+      break;
+    case 'K':
+      if (gstate != "delete1") gstate = "delete1";
+      break;
+    case 'L': gstate = "load1"; break;
+    case 'N':
+      if (!gpop.empty())
+        gpop = "";
+      else
+        gstate = "new1";
+      break;
+    case 'Q': toggle_pop("Q"); break;
+    case 'W': window(); break;
+    case 'X': gmessage = gtitle + " from " + maker_address; break;
+    case 'Y':
+      // Four independent tests; the exit pop-up has no Y answer.
+      if (gpop == "Q") gpop = "";
+      if (gpop == "R") gpop = "";
+      if (gpop == "D") gpop = "";
+      if (gpop == "=") gpop = "";
+      break;
+    case key_f1:
+      if (gstate == "help") {
+        gstate = gstate1;
+      } else {
+        gstate1 = gstate;
+        gstate = "help";
+      }
+      break;
+    case key_f2: f2(); break;
+    case key_lcontrol:
+    case key_rcontrol: gcontrol = 1; break;
+    default: break;
+  }
+}
+
+// Commands of the table, also with the help open over it.
+void table_c(int key) {
+  switch (key) {
+    case '7':
+      if (++g777 == 3) {
+        g777 = 0;
+        gfinale = 1;
+        wow();
+      }
+      break;
+    case 'A': all(); break;
+    case 'B': gstate = "box"; break;
+    case 'C': gswatch_visible = 1 - gswatch_visible; break;
+    case 'I': gstate = "prefer"; break;
+    case 'P':
+      if (gpic_img) gpic_visible = 1 - gpic_visible;
+      break;
+    case 'R': toggle_pop("R"); break;
+    case 'T': gmx = -1; break;
+    case 'U':
+      gunrotate_state = 1;
+      gstate = "unrotate";
+      break;
+    case key_equals: toggle_pop("="); break;
+    default: break;
+  }
+  // Only T keeps the tidy count on screen.
+  if (key != 'T') gtidy.k = 0;
+}
+
+// Commands of the box screen, also with the help open over it.
+void table_b(int key) {
+  switch (key) {
+    case 'I': gstate = "prefer"; break;
+    case 'J': gstate = "jigsaw"; break;
+    case 'P':
+      if (gpic_img) gpic_visible = 1 - gpic_visible;
+      break;
+    case 'Z': gstate = "jigsaw"; break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void end_program() { gended = 1; }
+
+void key_press(int key) {
+  gmessage = "";
+  gstart_message = 0;
+  table_a(key);
+  if (gended) return;
+  const bool help = gstate == "help";
+  if (gstate == "box" || (help && gstate1 == "box"))
+    table_b(key);
+  else if (gstate == "jigsaw" || (help && gstate1 == "jigsaw"))
+    table_c(key);
+  // The delete screen's own keys come with the browsers.
+  if (key != '7') g777 = 0;
+  pop_key(key);
+}
+
+void mouse_press(int button) {
+  gmessage = "";
+  gstart_message = 0;
+  if (button == 2 || (button == 1 && gcontrol == 1)) {
+    if (gstate == "jigsaw" || gstate == "box") gright_click = 1;
+  } else if (button == 1) {
+    gleft_click = 1;
+  }
+}
+
+void main_loop_pass() {
+  if (gended) return;
+  state_frame();
+  if (gended) return;  // the zoom can end the program
+  if (!gmessage.empty()) message("", 0, 0.5f);
+  pop_display();
+  draw_pointer();
+  present();
+  mouse_position(g_mx, g_my);
+  pending_left_click();
+  completion_check();
+
+  const event_type ev = wait_event();
+  switch (ev.kind) {
+    case ev_kind::quit: end_program(); return;
+    case ev_kind::key_down: key_press(ev.key); break;
+    case ev_kind::key_up:
+      if (ev.key == key_lcontrol || ev.key == key_rcontrol) gcontrol = 0;
+      break;
+    case ev_kind::mouse_down: mouse_press(ev.button); break;
+    default: break;
+  }
+  if (gended) return;
+  followers();
+  if (quit_requested()) end_program();
+}
+
+void main_loop_reset() {
+  gstate = "title";
+  gstate1.clear();
+  gcontrol = 0;
+  gmx = -1;
+  gmy = 0;
+  gpop.clear();
+  gstart = 1;
+  gstart_message = gmouse_visible = g777 = 0;
+  gended = 0;
+}

@@ -1,0 +1,79 @@
+// Text on screen: plain and shadowed text, the message box, "please wait" and the
+// start hint.
+#include "shell/shell.h"
+
+font gfont1, gfont2;
+std::string gmessage;
+int ghelp_popup = 1;
+
+void text(const std::string& t, int x, int y, int cx, int cy) {
+  if (cx) x -= text_width(t) / 2;
+  if (cy) y -= text_height(t) / 2;
+  draw_text(t, x, y);
+}
+
+void text_aa(const std::string& t, int x, int y, int cx, int cy, int shadow) {
+  const blend_mode old = get_blend();
+  set_blend(blend_mode::alpha);
+  if (cx) x -= text_width(t) / 2;
+  if (cy) y -= text_height(t) / 2;
+  if (shadow) {
+    int r, g, b;
+    get_color(r, g, b);
+    set_color(8, 8, 8);
+    set_alpha(0.5f);
+    draw_text(t, x + 2, y + 2);
+    set_color(r, g, b);
+  }
+  set_alpha(1);
+  draw_text(t, x, y);
+  set_blend(old);
+}
+
+void message(const std::string& t, int y, float alpha) {
+  const std::string& s = t.empty() ? gmessage : t;
+  const blend_mode old = get_blend();
+  set_font(gfont1);
+  const int w = text_width(s);
+  const int h = text_height(s);
+  const int mx = screen_w() / 2;
+  const int my = y != 0 ? y : screen_h() / 2;
+  // Box and text share one rounding, so the text's left edge sits exactly 12 pixels
+  // inside the outer rectangle whatever the width's parity.
+  const int lx = mx - w / 2;
+  const int ty = my - h / 2;
+  set_blend(blend_mode::alpha);
+  set_alpha(alpha);
+  set_color(64, 64, 255);
+  draw_rect(lx - 12, ty - 12, w + 24, h + 24);
+  if (alpha == 1.0f)
+    set_color(0, 0, 128);
+  else
+    set_color(0, 255, 255);
+  draw_rect(lx - 10, ty - 10, w + 20, h + 20);
+  set_alpha(1);
+  set_color(0, 0, 0);
+  draw_text(s, lx + 1, ty + 1);
+  set_color(255, 255, 192);
+  draw_text(s, lx, ty);
+  set_color(255, 255, 255);
+  set_blend(old);
+}
+
+void please_wait(const std::string& t) {
+  message(t, 0, 0.5f);
+  present();
+  // Drawn again so the back buffer still holds it while the caller works unseen.
+  message(t, 0, 0.5f);
+}
+
+void start_message() {
+  if (ghelp_popup == 1 && gstart_message == 1)
+    message("press H at any time for Help", 0, 0.5f);
+}
+
+void messages_reset() {
+  gfont1 = gfont2 = nullptr;
+  gmessage.clear();
+  ghelp_popup = 1;
+}

@@ -1,0 +1,155 @@
+// Reading jigsaw folders: pieces.txt parsing, neighbours, colours, and bad folders
+// that are reported without disturbing the jigsaw on the table.
+#include "game_fixture.h"
+
+namespace {
+
+using FolderTest = GameTest;
+
+TEST_F(FolderTest, ReadsGridNeighboursAndBorderFlags) {
+  make_jigsaw("grid", 3, 4);
+  ASSERT_EQ(load_fixed("grid"), 1);
+  EXPECT_EQ(gtot, 12);
+  const piece_type& p5 = gpiece[5];  // row 2, column 1
+  EXPECT_EQ(p5.n, 1);
+  EXPECT_EQ(p5.e, 6);
+  EXPECT_EQ(p5.w, 0);
+  EXPECT_EQ(p5.s, 9);
+  EXPECT_EQ(p5.edge, 1);
+  EXPECT_EQ(gpiece[6].edge, 0);
+  EXPECT_EQ(gpiece[6].x0, 100 + 40 * 2);
+  EXPECT_EQ(gpiece[6].wd, 40);
+  for (int k = 1; k <= 12; ++k) EXPECT_EQ(gz[k], k);
+  EXPECT_EQ(gjigsaw_dir, folder("grid"));
+  EXPECT_EQ(gpic_w, 264);
+  EXPECT_EQ(gpic_x, 10);
+}
+
+TEST_F(FolderTest, NumbersTakeSignsBlanksAndTrailingText) {
+  make_jigsaw("odd", 1, 2);
+  const std::string dir = folder("odd");
+  ASSERT_TRUE(write_lines(dir + "/pieces.txt",
+                          {"  1xyz", "+2", "anything", "", "-5", "  42abc", "abc", "7"}));
+  ASSERT_EQ(load_fixed("odd"), 1);
+  EXPECT_EQ(gnc, 2);
+  EXPECT_EQ(gpiece[1].x0, -5);
+  EXPECT_EQ(gpiece[1].y0, 42);
+  EXPECT_EQ(gpiece[2].x0, 0);
+  EXPECT_EQ(gpiece[2].y0, 7);
+}
+
+TEST_F(FolderTest, TableColourFromOptionalLines) {
+  struct {
+    std::vector<std::string> extra;
+    int keep;  // gbgd_save
+    int r, g, b;
+  } cases[] = {
+      {{}, 0, 115, 8, 33},              // no colour lines: the default
+      {{}, 1, 1, 2, 3},                 // kept colour: the previous one stays
+      {{""}, 0, 0, 0, 0},               // one empty line: three lines read as 0
+      {{"10", "20", "30"}, 1, 10, 20, 30},
+      {{"10"}, 0, 10, 0, 0},            // missing lines count as 0
+  };
+  for (const auto& c : cases) {
+    make_jigsaw("col", 1, 2, 40, c.extra);
+    gbgd_save = c.keep;
+    gred = 1;
+    green = 2;
+    gblue = 3;
+    ASSERT_EQ(load_fixed("col"), 1);
+    EXPECT_EQ(gred, c.r);
+    EXPECT_EQ(green, c.g);
+    EXPECT_EQ(gblue, c.b);
+  }
+}
+
+TEST_F(FolderTest, ColourIsTheUpperMedianOfNonBlackPixels) {
+  struct {
+    std::vector<std::array<uint8_t, 4>> pixels;
+    int r, g, b;
+  } cases[] = {
+      {{{0, 0, 0, 0}, {0, 0, 0, 255}, {10, 20, 30, 255}}, 10, 20, 30},      // one pixel
+      {{{10, 200, 30, 255}, {50, 20, 0, 255}}, 50, 200, 30},                // two: upper
+      {{{0, 0, 0, 0}, {0, 0, 0, 255}}, 0, 0, 0},                            // all black
+      {{{1, 0, 0, 0}, {3, 9, 9, 255}, {2, 5, 5, 255}}, 2, 5, 5},           // alpha ignored
+  };
+  for (const auto& c : cases) {
+    pixmap_type pm;
+    pm.w = static_cast<int>(c.pixels.size());
+    pm.h = 1;
+    for (const auto& p : c.pixels) pm.rgba.insert(pm.rgba.end(), p.begin(), p.end());
+    do_colour(1, pm);
+    EXPECT_EQ(gpiece[1].r, c.r);
+    EXPECT_EQ(gpiece[1].g, c.g);
+    EXPECT_EQ(gpiece[1].b, c.b);
+  }
+}
+
+TEST_F(FolderTest, BadFoldersAreReportedAndLeaveTheTableAsItWas) {
+  make_jigsaw("good", 2, 2);
+  ASSERT_EQ(load_fixed("good"), 1);
+  gpiece[3].x = 321;
+
+  struct {
+    const char* name;
+    std::function<void(const std::string&)> spoil;
+    const char* report;
+  } cases[] = {
+      {"nofile", [](const std::string& d) { std::filesystem::remove(d + "/pieces.txt"); },
+       "can't find "},
+      {"toobig", [](const std::string& d) { write_lines(d + "/pieces.txt", {"20", "16"}); },
+       "can't use "},
+      {"zero", [](const std::string& d) { write_lines(d + "/pieces.txt", {"0", "5"}); },
+       "can't use "},
+      {"negative", [](const std::string& d) { write_lines(d + "/pieces.txt", {"-3", "-4"}); },
+       "can't use "},
+      {"nopiece", [](const std::string& d) { std::filesystem::remove(d + "/5.png"); },
+       "can't find "},
+      {"notpng", [](const std::string& d) { write_lines(d + "/6.png", {"not a picture"}); },
+       "can't find "},
+      {"truncated", [](const std::string& d) { std::filesystem::resize_file(d + "/6.png", 60); },
+       "can't find "},
+  };
+  for (const auto& c : cases) {
+    make_jigsaw(c.name, 2, 3);
+    c.spoil(folder(c.name));
+    glast_error.clear();
+    EXPECT_EQ(load_fixed(c.name), 0) << c.name;
+    EXPECT_EQ(glast_error.rfind(c.report, 0), 0u) << c.name << ": " << glast_error;
+    EXPECT_EQ(gtot, 4) << c.name;
+    EXPECT_EQ(gnc, 2) << c.name;
+    EXPECT_EQ(gjigsaw_dir, folder("good")) << c.name;
+    EXPECT_EQ(gpiece[3].x, 321) << c.name;
+    EXPECT_NE(gpiece[4].img, nullptr) << c.name;
+  }
+}
+
+TEST_F(FolderTest, MissingThumbnailLoadsWithoutAPicture) {
+  make_jigsaw("notn", 1, 2);
+  std::filesystem::remove(folder("notn") + "/tn.png");
+  ASSERT_EQ(load_fixed("notn"), 1);
+  EXPECT_EQ(gpic_img, nullptr);
+  EXPECT_EQ(glast_error, "can't find " + folder("notn") + "/tn.png");
+  EXPECT_EQ(gtot, 2);
+}
+
+TEST_F(FolderTest, ShuffleKeepsPiecesOnTheSmallTable) {
+  make_jigsaw("grid", 3, 3, 100);
+  ASSERT_EQ(load_fixed("grid"), 1);
+  gpiece[2].gp = 4;
+  gpiece[2].box = 3;
+  for (int round = 0; round < 50; ++round) {
+    shuffle();
+    for (int k = 1; k <= 9; ++k) {
+      EXPECT_GE(gpiece[k].x, 50);
+      EXPECT_LE(gpiece[k].x, 750);
+      EXPECT_GE(gpiece[k].y, 50);
+      EXPECT_LE(gpiece[k].y, 550);
+      EXPECT_EQ(gpiece[k].gp, 0);
+      EXPECT_EQ(gpiece[k].box, 0);
+    }
+  }
+  EXPECT_EQ(complete(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// Start-up, preferences, the message box and the display modes.
+#include "game_fixture.h"
+
+namespace {
+
+using ShellTest = GameTest;
+
+TEST_F(ShellTest, StartUpFormsFoldersAndTitle) {
+  EXPECT_EQ(gtitle, "Quarvel v6");
+  EXPECT_EQ(gsave_dir, root + "/home/.local/share/Vellmoor/Quarvel/");
+  EXPECT_TRUE(is_dir(gsave_dir));
+  EXPECT_EQ(gstate, "title");
+  EXPECT_EQ(display_width(), 800);
+  EXPECT_EQ(gpop, "");
+  EXPECT_EQ(headless_sound_plays("music.ogg"), 1);  // music before the first frame
+  // The library is in the data folder, so nothing is copied to the shared tree.
+  EXPECT_FALSE(is_dir(gshared_root + "/Vellmoor"));
+}
+
+TEST_F(ShellTest, PreferencesReadByTheLineRules) {
+  struct {
+    std::vector<std::string> lines;
+    int auto_help, large, sound, window, hint, save, keep, red;
+  } cases[] = {
+      {{"1", "0", "1"}, 1, 0, 1, 1, 1, 1, 0, 0},
+      {{}, 0, 0, 0, 1, 1, 1, 0, 0},                     // empty: rows 1..3 read as 0
+      {{"0", "1", "1", "0", "0", "0", "1"}, 0, 1, 1, 0, 0, 0, 1, 0},  // colour lines missing
+      {{"0", "0", "1", "1", "1", "1", "1", "7", "8", "9"}, 0, 0, 1, 1, 1, 1, 1, 7},
+      {{"garbage\x01\xff", "yes", "-"}, 0, 0, 0, 1, 1, 1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    prefer_reset();
+    gfull_screen0 = 0;
+    gwindow0 = 1;
+    ghelp_popup = 1;
+    gsound = 1;
+    gred = 55;
+    ASSERT_TRUE(write_lines(gsave_dir + "prefer.txt", c.lines));
+    fetch_prefer();
+    EXPECT_EQ(gauto_help, c.auto_help);
+    EXPECT_EQ(gfull_screen0, c.large);
+    EXPECT_EQ(gsound, c.sound);
+    EXPECT_EQ(gwindow0, c.window);
+    EXPECT_EQ(ghelp_popup, c.hint);
+    EXPECT_EQ(gsave, c.save);
+    EXPECT_EQ(gbgd_save, c.keep);
+    EXPECT_EQ(gred, c.keep ? c.red : 55);
+    if (c.keep) {
+      EXPECT_EQ(gredk, c.red);
+    }
+  }
+}
+
+TEST_F(ShellTest, SavingPreferencesWritesSevenOrTenLines) {
+  gbgd_save = 0;
+  save_prefer();
+  std::vector<std::string> lines;
+  ASSERT_TRUE(read_lines(gsave_dir + "prefer.txt", lines));
+  EXPECT_EQ(lines.size(), 7u);
+  gbgd_save = 1;
+  gred = 12;
+  green = 34;
+  gblue = 56;
+  save_prefer();
+  ASSERT_TRUE(read_lines(gsave_dir + "prefer.txt", lines));
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[9], "56");
+  EXPECT_EQ(greenk, 34);
+}
+
+TEST_F(ShellTest, RefreshFileGivesTheFullScreenRate) {
+  ASSERT_TRUE(write_lines(gsave_dir + "refresh.txt", {"75"}));
+  fetch_prefer();
+  EXPECT_EQ(refresh_rate, 75);
+}
+
+TEST_F(ShellTest, MessageBoxGeometryAndColours) {
+  set_cls_color(0, 0, 0);
+  cls();
+  const std::string t = "Quarvel v6 odd";
+  message(t, 0, 1.0f);
+  set_font(gfont1);
+  const int w = text_width(t), h = text_height(t);
+  const int lx = 400 - w / 2, ty = 300 - h / 2;
+  const pixmap_type pm = grab_pixmap(0, 0, 800, 600);
+  auto px = [&](int x, int y) {
+    int r, g, b, a;
+    pixmap_read(pm, x, y, r, g, b, a);
+    return std::array<int, 3>{r, g, b};
+  };
+  EXPECT_EQ(px(lx - 12, ty - 12), (std::array<int, 3>{64, 64, 255}));  // outer rim
+  EXPECT_EQ(px(lx - 13, ty - 12), (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(px(lx - 10, ty - 10), (std::array<int, 3>{0, 0, 128}));    // navy when opaque
+  EXPECT_EQ(px(lx + w + 11, ty + h + 11), (std::array<int, 3>{64, 64, 255}));
+  EXPECT_EQ(px(lx + w + 12, ty + h + 12), (std::array<int, 3>{0, 0, 0}));
+
+  cls();
+  message(t, 0, 0.5f);
+  const pixmap_type half = grab_pixmap(0, 0, 800, 600);
+  int r, g, b, a;
+  pixmap_read(half, lx - 10, ty - 10, r, g, b, a);  // cyan at half over black
+  EXPECT_NEAR(r, 0, 2);
+  EXPECT_NEAR(g, 128, 2);
+  EXPECT_NEAR(b, 128, 2);
+  EXPECT_EQ(get_blend(), blend_mode::alpha);
+}
+
+TEST_F(ShellTest, ScreenSwitchesAndTheModeReport) {
+  f2();
+  EXPECT_EQ(gmessage, "width:800 height:600 depth:0 freq:60");
+  full_screen();
+  EXPECT_EQ(display_width(), 1024);
+  full_screen();
+  EXPECT_EQ(display_width(), 800);
+  window();
+  EXPECT_EQ(gwindow, 0);
+  window();
+  EXPECT_EQ(gwindow, 1);
+  f2();
+  EXPECT_EQ(gmessage, "width:800 height:600 depth:0 freq:60");
+}
+
+TEST_F(ShellTest, FullScreenModeChoice) {
+  struct {
+    std::vector<display_mode> modes;
+    int rate;
+    int depth, hz, result;
+  } cases[] = {
+      {{{800, 600, 32, 60}, {800, 600, 32, 75}, {1024, 768, 32, 85}}, 0, 32, 75, 1},
+      {{{800, 600, 16, 70}, {800, 600, 16, 60}}, 0, 16, 70, 1},
+      {{{800, 600, 32, 0}, {800, 600, 16, 0}}, 0, 32, 60, 1},  // 0 Hz counts as none
+      {{}, 0, 32, 60, 1},
+      {{{800, 600, 32, 60}}, 85, 32, 85, 0},  // refresh.txt wins and says so
+  };
+  for (const auto& c : cases) {
+    headless_set_modes(c.modes);
+    refresh_rate = c.rate;
+    gwindow = 0;
+    EXPECT_EQ(graphics_set(800, 600), c.result);
+    EXPECT_EQ(display_depth(), c.depth);
+    EXPECT_EQ(display_hz(), c.hz);
+  }
+}
+
+// Start-up with a save folder that can't be made, and with no display at all.
+class StartFailureTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    headless_fail_display(false);
+    platform_quit();
+  }
+};
+
+TEST_F(StartFailureTest, SaveFolderThatCantBeMadeIsShownOnceTheDisplayIsOpen) {
+  char tmpl[] = "/tmp/qv-home-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  // A file where the folder should go: nothing can be created below it.
+  const std::string home = tmpl;
+  ASSERT_TRUE(write_lines(home + "/.local", {"not a folder"}));
+  setenv("HOME", home.c_str(), 1);
+  shell_reset();
+  puzzle_reset();
+  prefer_reset();
+  std::string why;
+  ASSERT_TRUE(platform_init(backend_kind::headless, why));
+  gdata_override = std::string(QV_DATA_DIR) + "/";
+  EXPECT_EQ(startup(), 0);
+  EXPECT_EQ(glast_error, "Unable to access " + home + "/.local/share/Vellmoor/Quarvel");
+  EXPECT_EQ(gstate, "title");  // the game goes on
+  std::filesystem::remove_all(home);
+}
+
+TEST_F(StartFailureTest, NoDisplayEndsWithAStatus) {
+  shell_reset();
+  std::string why;
+  ASSERT_TRUE(platform_init(backend_kind::headless, why));
+  headless_fail_display(true);
+  gdata_override = std::string(QV_DATA_DIR) + "/";
+  EXPECT_NE(startup(), 0);
+  EXPECT_FALSE(gdisplay_why.empty());
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The game's operations by name, for `call`.
+#include <cstdlib>
+
+#include "help/help.h"
+#include "puzzle/puzzle.h"
+#include "script.h"
+#include "shell/shell.h"
+#include "table/table.h"
+
+namespace {
+
+int num(const std::vector<std::string>& a, size_t i) {
+  return i < a.size() ? static_cast<int>(strtol(a[i].c_str(), nullptr, 10)) : 0;
+}
+
+std::string str(const std::vector<std::string>& a, size_t i) { return i < a.size() ? a[i] : ""; }
+
+// Wrappers by the shape of the operation, so the table below stays one line each.
+operation_fn none(void (*f)()) {
+  return [f](const std::vector<std::string>&) {
+    f();
+    return 0;
+  };
+}
+operation_fn result(int (*f)()) {
+  return [f](const std::vector<std::string>&) { return f(); };
+}
+operation_fn one_int(void (*f)(int)) {
+  return [f](const std::vector<std::string>& a) {
+    f(num(a, 0));
+    return 0;
+  };
+}
+operation_fn one_string(void (*f)(const std::string&)) {
+  return [f](const std::vector<std::string>& a) {
+    f(str(a, 0));
+    return 0;
+  };
+}
+
+}  // namespace
+
+const std::map<std::string, operation_fn>& operations() {
+  static const std::map<std::string, operation_fn> m = {
+      // start-up and folders
+      {"save_dir", none(save_dir)},
+      {"make_dir", one_string(make_dir)},
+      {"mac_init", none(mac_init)},
+      {"mac_files_666", one_string(mac_files_666)},
+      {"error_exit", one_string(error_exit)},
+      {"init", none(init)},
+      // screen modes
+      {"graphics_set", [](const auto& a) { return graphics_set(num(a, 0), num(a, 1)); }},
+      {"screen_set", none(screen_set)},
+      {"full_screen", none(full_screen)},
+      {"window", none(window)},
+      {"f2", none(f2)},
+      // text and messages
+      {"message",
+       [](const auto& a) {
+         message(str(a, 0), num(a, 1), a.size() > 2 ? strtof(a[2].c_str(), nullptr) : 0.5f);
+         return 0;
+       }},
+      {"please_wait", one_string(please_wait)},
+      {"start_message", none(start_message)},
+      {"text",
+       [](const auto& a) {
+         text(str(a, 0), num(a, 1), num(a, 2), num(a, 3), num(a, 4));
+         return 0;
+       }},
+      {"text_aa",
+       [](const auto& a) {
+         text_aa(str(a, 0), num(a, 1), num(a, 2), num(a, 3), num(a, 4), num(a, 5));
+         return 0;
+       }},
+      // sounds
+      {"music_start", none(music_start)},
+      {"music_stop", none(music_stop)},
+      {"click", none(click)},
+      {"magic", none(magic)},
+      // pop-ups
+      {"pop_display", none(pop_display)},
+      {"pop_check", none(pop_check)},
+      {"pop_key", one_int(pop_key)},
+      // preferences
+      {"fetch_prefer", none(fetch_prefer)},
+      {"save_prefer", none(save_prefer)},
+      // puzzle state, folders, scattering
+      {"align", one_int(align)},
+      {"complete", result(complete)},
+      {"load_fixed", [](const auto& a) { return load_fixed(str(a, 0)); }},
+      {"load_kelpo", none(load_kelpo)},
+      {"p_rand",
+       [](const auto& a) {
+         p_rand(gpiece[num(a, 0)]);
+         return 0;
+       }},
+      {"shuffle", none(shuffle)},
+      {"all", none(all)},
+      {"wow", none(wow)},
+      {"title", none(title)},
+      // the table
+      {"jigsaw", none(jigsaw)},
+      {"jigsaw_left_click", none(jigsaw_left_click)},
+      {"carry_draw", none(carry_draw)},
+      {"mouse_on_piece", [](const auto& a) { return mouse_on_piece(num(a, 0)); }},
+      {"which", result(which)},
+      {"move_one_to_top", one_int(move_one_to_top)},
+      {"move_to_top", one_int(move_to_top)},
+      {"mouse_in",
+       [](const auto& a) { return mouse_in(num(a, 0), num(a, 1), num(a, 2), num(a, 3)); }},
+      {"close", [](const auto& a) { return close(gpiece[num(a, 0)], gpiece[num(a, 1)]); }},
+      {"process", none(process)},
+      {"edge_check", none(edge_check)},
+      {"display", none(display)},
+      {"number_display",
+       [](const auto& a) {
+         number_display(num(a, 0), num(a, 1), num(a, 2));
+         return 0;
+       }},
+      {"picture", none(picture)},
+      {"swatch", none(swatch)},
+      {"zoom", none(zoom)},
+      {"anim", none(anim)},
+      {"solve", none(solve)},
+      {"flash", one_string(flash)},
+      {"flash1", [](const auto& a) { return flash1(str(a, 0), num(a, 1), num(a, 2)); }},
+      {"unrotate", none(unrotate)},
+      {"unrotate_gp", one_int(unrotate_gp)},
+      {"unrotate_all_gps", none(unrotate_all_gps)},
+      // the loop
+      {"main_loop_pass", none(main_loop_pass)},
+      {"key_press", one_int(key_press)},
+      {"mouse_press", one_int(mouse_press)},
+      {"present", none(present)},
+      {"end_sounds", none(headless_end_sounds)},
+  };
+  return m;
+}
