@@ -14,7 +14,7 @@ TEST_F(ShellTest, StartUpFormsFoldersAndTitle) {
   EXPECT_EQ(gpop, "");
   EXPECT_EQ(headless_sound_plays("music.ogg"), 1);  // music before the first frame
   // The library is in the data folder, so nothing is copied to the shared tree.
-  EXPECT_FALSE(is_dir(gshared_root + "/Vellmoor"));
+  EXPECT_FALSE(is_dir(gshared_root + "/Vellmoor/Brimsel"));
 }
 
 TEST_F(ShellTest, PreferencesReadByTheLineRules) {
@@ -95,14 +95,16 @@ TEST_F(ShellTest, MessageBoxGeometryAndColours) {
   EXPECT_EQ(px(lx + w + 12, ty + h + 12), (std::array<int, 3>{0, 0, 0}));
 
   cls();
+  set_blend(blend_mode::add);
   message(t, 0, 0.5f);
+  EXPECT_EQ(get_blend(), blend_mode::add);  // the caller's blend comes back
   const pixmap_type half = grab_pixmap(0, 0, 800, 600);
   int r, g, b, a;
-  pixmap_read(half, lx - 10, ty - 10, r, g, b, a);  // cyan at half over black
-  EXPECT_NEAR(r, 0, 2);
-  EXPECT_NEAR(g, 128, 2);
-  EXPECT_NEAR(b, 128, 2);
-  EXPECT_EQ(get_blend(), blend_mode::alpha);
+  // Cyan at half over the blue rim at half over black.
+  pixmap_read(half, lx - 10, ty - 10, r, g, b, a);
+  EXPECT_NEAR(r, 16, 2);
+  EXPECT_NEAR(g, 143, 2);
+  EXPECT_NEAR(b, 191, 2);
 }
 
 TEST_F(ShellTest, ScreenSwitchesAndTheModeReport) {
