@@ -188,7 +188,7 @@ bool make_help(const std::string& data, std::string& why) {
         new_n,
         pick_q,
         save_s,
-        {'U', "Unmark every jigsaw on this page"},
+        {'U', "Clear the marks on this page"},
         back}},
   };
   for (const help_sheet_type& s : sheets)
