@@ -423,6 +423,8 @@ TEST(cut, existing_folder_is_kept_on_failure_and_replaced_on_success) {
   EXPECT_NE(run_cut({tiny, out, "--pieces", "300"}, tmp.path() + "/err", nullptr), 0);
   EXPECT_EQ(read_file(out + "/keep.txt"), "old");
 
+  // what a cut killed half-way leaves behind goes with the next cut of the same folder
+  ASSERT_TRUE(create_dir(tmp.path() + "/.out.tmp-stale"));
   EXPECT_EQ(run_cut({png, out, "--pieces", "12"}, tmp.path() + "/err", nullptr), 0);
   EXPECT_FALSE(file_exists(out + "/keep.txt"));
   jigsaw_type j;

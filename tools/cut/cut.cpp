@@ -607,7 +607,14 @@ bool cut_jigsaw(const pixmap_type& picture, const std::string& out_dir, const cu
 
   // Built beside out_dir (same filesystem, so the final rename is atomic) under a
   // dot-name the game's library listing would show only if a crash left it behind.
-  std::string tmpl = (parent / ("." + out.filename().string() + ".tmp-XXXXXX")).string();
+  std::string tmp_prefix = "." + out.filename().string() + ".tmp-";
+  // A cut killed half-way (an interrupted build) leaves its folder behind; the next cut
+  // of the same jigsaw sweeps it away so it never lingers in the library.
+  for (const auto& e : fs::directory_iterator(parent, ec)) {
+    std::string name = e.path().filename().string();
+    if (name.compare(0, tmp_prefix.size(), tmp_prefix) == 0) fs::remove_all(e.path(), ec);
+  }
+  std::string tmpl = (parent / (tmp_prefix + "XXXXXX")).string();
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
   if (!mkdtemp(buf.data())) {
