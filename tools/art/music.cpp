@@ -67,8 +67,10 @@ static void add_stereo(mix_type& m, size_t at, float v, float pan) {
 // Karplus-Strong plucked string: a noise burst circulating in a delay line one period
 // long, averaged each pass so the highs die first, as on a real string. A first-order
 // all-pass supplies the fractional part of the period so high notes stay in tune.
+// The string sounds for length_s seconds (at most t60) and is then damped by the
+// player's hand over a tenth of a second, so old notes don't blur into new harmony.
 static void pluck(mix_type& m, double start_s, float midi, float velocity, float t60,
-                  float brightness, float pan, noise_type& noise) {
+                  double length_s, float brightness, float pan, noise_type& noise) {
   float f = freq_of_midi(midi);
   float period = k_rate / f - 0.5f;  // the averaging filter adds half a sample
   int n = static_cast<int>(std::floor(period - 0.1f));
@@ -87,7 +89,8 @@ static void pluck(mix_type& m, double start_s, float midi, float velocity, float
   mean /= std::max(1, n);
   for (int i = 0; i < n; ++i) line[i] = (line[i] - mean) * velocity;
   size_t at = static_cast<size_t>(start_s * k_rate);
-  int length = static_cast<int>(t60 * k_rate);
+  int length = static_cast<int>(std::min<double>(t60, length_s + 0.1) * k_rate);
+  const float damp_s = 0.1f;
   int pos = 0;
   float prev = 0, ap_x1 = 0, ap_y1 = 0;
   for (int i = 0; i < length; ++i) {
@@ -99,8 +102,7 @@ static void pluck(mix_type& m, double start_s, float midi, float velocity, float
     ap_y1 = y;
     line[pos] = y;
     if (++pos >= n) pos = 0;
-    // A short fade at the end of the rendered length hides the cut.
-    float tail = std::min(1.0f, (length - i) / (0.05f * k_rate));
+    float tail = std::min(1.0f, (length - i) / (damp_s * k_rate));
     add_stereo(m, at + i, cur * tail, pan);
   }
 }
@@ -250,13 +252,14 @@ static mix_type compose() {
         const int roll[6] = {-7, -3, 0, 2, 4, 7};
         for (int k = 0; k < 6; ++k)
           pluck(m, t0 + 0.07 * k, static_cast<float>(midi_of_degree(b.chord + roll[k])),
-                0.8f, 6.0f, 0.4f, -0.5f + 0.2f * k, noise);
+                0.8f, 6.0f, 6.0, 0.4f, -0.5f + 0.2f * k, noise);
       } else if (!last_bar) {
         for (int k = 0; k < 8; ++k) {
           float accent = k == 0 ? 1.0f : k == 4 ? 0.85f : 0.65f;
           double when = t0 + eighth * k + 0.006 * noise_next(jitter);
+          // Arpeggio notes ring on through their own chord, never into the next one.
           pluck(m, when, static_cast<float>(midi_of_degree(b.chord + arp[k])),
-                0.32f * accent * sec.loud, 1.9f, 0.28f, -0.35f, noise);
+                0.32f * accent * sec.loud, 1.9f, t0 + len - when, 0.28f, -0.35f, noise);
         }
       }
       // Bass: root on beats 1 and 3.
@@ -271,11 +274,17 @@ static mix_type compose() {
         double dur = eighth * n.eighths;
         if (n.degree != k_rest) {
           float vel = 0.62f * sec.loud * (0.92f + 0.08f * noise_next(jitter));
-          float ring = std::min(3.2f, static_cast<float>(dur) + 1.6f);
-          pluck(m, at, static_cast<float>(midi_of_degree(n.degree)), vel, ring, 0.5f, 0.3f, noise);
+          // A melody note sounds until the next one (a little longer before a rest,
+          // as the line breathes out); the string's own decay stays long and warm.
+          bool last_in_bar = &n == &b.tune.back();
+          bool line_ends = last_in_bar ? bi + 1 == sec.bars.size() || sec.bars[bi + 1].tune.empty()
+                                       : (&n + 1)->degree == k_rest;
+          double sound_s = line_ends ? dur + 0.6 : dur;
+          pluck(m, at, static_cast<float>(midi_of_degree(n.degree)), vel, 3.2f, sound_s, 0.5f,
+                0.3f, noise);
           if (sec.harmony)
             pluck(m, at + 0.012, static_cast<float>(midi_of_degree(n.degree - 2)), vel * 0.45f,
-                  ring, 0.35f, 0.5f, noise);
+                  3.2f, sound_s, 0.35f, 0.5f, noise);
         }
         at += dur;
       }
