@@ -2,6 +2,7 @@
 // with a click nobody took, checks for a finished jigsaw, then handles exactly one
 // event. Every keyboard command is decoded here.
 #include "help/help.h"
+#include "library/library.h"
 #include "puzzle/puzzle.h"
 #include "shell/shell.h"
 #include "table/table.h"
@@ -189,7 +190,10 @@ void table_a(int key) {
     case 'Y':
       // Four independent tests; the exit pop-up has no Y answer.
       if (gpop == "Q") gpop = "";
-      if (gpop == "R") gpop = "";
+      if (gpop == "R") {
+        gpop = "";
+        reload();
+      }
       if (gpop == "D") gpop = "";
       if (gpop == "=") gpop = "";
       break;

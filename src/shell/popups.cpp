@@ -1,5 +1,6 @@
 // Confirmation pop-ups: a picture in the middle of the screen with one button, and
 // the helpers for pictures drawn centred on the screen.
+#include "library/library.h"
 #include "puzzle/puzzle.h"
 #include "shell/shell.h"
 
@@ -30,6 +31,7 @@ const popup_type* current_popup() {
 // game yet only close.
 void pop_action(const std::string& name) {
   if (name == "X") end_program();
+  if (name == "R") reload();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "help/help.h"
+#include "library/library.h"
 #include "puzzle/puzzle.h"
 #include "script.h"
 #include "shell/shell.h"
@@ -128,6 +129,9 @@ const std::map<std::string, operation_fn>& operations() {
       {"unrotate", none(unrotate)},
       {"unrotate_gp", one_int(unrotate_gp)},
       {"unrotate_all_gps", none(unrotate_all_gps)},
+      // starting
+      {"reset", none(reset)},
+      {"reload", none(reload)},
       // the loop
       {"main_loop_pass", none(main_loop_pass)},
       {"key_press", one_int(key_press)},
