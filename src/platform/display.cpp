@@ -20,7 +20,7 @@ std::vector<display_mode> display_modes() {
   const int n = SDL_GetNumDisplayModes(0);
   for (int i = 0; i < n; ++i) {
     SDL_DisplayMode m;
-    if (SDL_GetDisplayMode(0, i, &m) != 0) continue;
+    if (SDL_GetDisplayMode(0, i, &m) != 0 || m.w <= 0 || m.h <= 0) continue;
     int depth = static_cast<int>(SDL_BITSPERPIXEL(m.format));
     // 24-bit colour stored in 32-bit pixels is what everyone calls 32-bit.
     if (depth == 24 && SDL_BYTESPERPIXEL(m.format) == 4) depth = 32;
@@ -144,6 +144,12 @@ static bool desktop_open(int w, int h, int hz, bool windowed, const std::string&
     }
   }
   SDL_ShowWindow(win);
+  if (fresh) {
+    // Until the pointer moves, the only position known is where it was at start.
+    int mx = 0, my = 0;
+    SDL_GetMouseState(&mx, &my);
+    events_pointer_at(mx, my);
+  }
   if (!g_platform.target || g_platform.w != w || g_platform.h != h) {
     SDL_Texture* t = SDL_CreateTexture(g_platform.renderer, SDL_PIXELFORMAT_ARGB8888,
                                        SDL_TEXTUREACCESS_TARGET, w, h);
@@ -192,12 +198,20 @@ static SDL_Rect letterbox(int out_w, int out_h) {
   return r;
 }
 
+// The window in points (what pointer events count in) and in pixels (what is drawn).
+// Asked of the window, not the renderer: the renderer answers with the size of the back
+// buffer while that is its target.
+static void window_sizes(int& ww, int& wh, int& ow, int& oh) {
+  SDL_GetWindowSize(g_platform.window, &ww, &wh);
+  SDL_GetWindowSizeInPixels(g_platform.window, &ow, &oh);
+}
+
 void display_window_to_logical(int wx, int wy, int& lx, int& ly) {
   lx = wx, ly = wy;
   if (!g_platform.window || !g_platform.renderer) return;
   int ww, wh, ow, oh;
-  SDL_GetWindowSize(g_platform.window, &ww, &wh);
-  if (SDL_GetRendererOutputSize(g_platform.renderer, &ow, &oh) != 0 || ww <= 0 || wh <= 0) return;
+  window_sizes(ww, wh, ow, oh);
+  if (ww <= 0 || wh <= 0) return;
   const SDL_Rect box = letterbox(ow, oh);
   if (box.w <= 0 || box.h <= 0) return;
   // Window points to output pixels (HiDPI), then undo the letterbox.
@@ -210,8 +224,8 @@ void display_logical_to_window(int lx, int ly, int& wx, int& wy) {
   wx = lx, wy = ly;
   if (!g_platform.window || !g_platform.renderer) return;
   int ww, wh, ow, oh;
-  SDL_GetWindowSize(g_platform.window, &ww, &wh);
-  if (SDL_GetRendererOutputSize(g_platform.renderer, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
+  window_sizes(ww, wh, ow, oh);
+  if (ow <= 0 || oh <= 0) return;
   const SDL_Rect box = letterbox(ow, oh);
   if (g_platform.w <= 0 || g_platform.h <= 0) return;
   const double px = box.x + (lx + 0.5) * box.w / g_platform.w;

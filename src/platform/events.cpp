@@ -218,6 +218,8 @@ void mouse_position(int& x, int& y) {
   display_window_to_logical(wx, wy, x, y);
 }
 
+void events_pointer_at(int wx, int wy) { g_motion_newest.store(pack_point(wx, wy)); }
+
 void hide_pointer() {
   if (g_platform.kind == backend_kind::desktop) SDL_ShowCursor(SDL_DISABLE);
 }

@@ -83,6 +83,7 @@ void text_flush_cache_if_full();
 // events.cpp
 bool events_init(std::string& why);
 void events_quit();
+void events_pointer_at(int wx, int wy);  // the newest pointer position, window points
 
 // audio.cpp
 void audio_init();

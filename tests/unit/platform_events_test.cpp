@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -144,6 +145,9 @@ TEST_F(PlatformHeadless, SoundsAreCountedAndChannelsPlayUntilStopped) {
 class PlatformDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The desktop path without a desktop: SDL's dummy drivers, whatever the machine has.
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::string why;
     ASSERT_TRUE(platform_init(backend_kind::desktop, why)) << why;
     ASSERT_TRUE(display_open(800, 600, 0, 60, true, "test", why)) << why;
