@@ -1,6 +1,7 @@
 // What a table frame costs on the headless backend: 300 turned 60 x 60 pieces after a
 // full-screen cls, rasterised every time against the path of a frame identical to the
-// one before (recorded, compared, not rasterised); and the click's hit test of a
+// one before (recorded, compared, not rasterised) and of a frame with one piece carried
+// (only the damaged area drawn again); and the click's hit test of a
 // one-pixel pointer against 300 pieces. The ratios are printed from the same run.
 #include <benchmark/benchmark.h>
 
@@ -100,6 +101,25 @@ void BM_frame_identical(benchmark::State& state) {
 }
 BENCHMARK(BM_frame_identical)->Unit(benchmark::kMicrosecond);
 
+// Carrying a piece: the frame differs from the last in the carried piece's place only,
+// and the desktop mends just that area.
+void BM_frame_carried(benchmark::State& state) {
+  table_type& t = table();
+  draw_damage_in_headless(true);
+  draw_frame(t);
+  platform_flush();
+  int step = 0;
+  for (auto _ : state) {
+    ++step;
+    t.x[pieces - 1] = 300 + step % 40;
+    t.y[pieces - 1] = 300 + (step / 40) % 20;
+    draw_frame(t);
+    benchmark::DoNotOptimize(platform_flush());
+  }
+  draw_damage_in_headless(false);
+}
+BENCHMARK(BM_frame_carried)->Unit(benchmark::kMicrosecond);
+
 void BM_collide_pointer_300(benchmark::State& state) {
   table_type& t = table();
   pixmap_type dot;
@@ -147,6 +167,10 @@ int main(int argc, char** argv) {
                 pieces, rasterised / 1e3, ns.at("BM_frame_identical") / 1e3,
                 rasterised / ns.at("BM_frame_identical"));
   }
+  if (ns.count("BM_frame_rasterised") && ns.count("BM_frame_carried"))
+    std::printf("frame with one piece carried: %.1f us, ratio to rasterised %.1f\n",
+                ns.at("BM_frame_carried") / 1e3,
+                ns.at("BM_frame_rasterised") / ns.at("BM_frame_carried"));
   if (ns.count("BM_collide_pointer_300") && ns.count("BM_frame_rasterised"))
     std::printf("pointer against %d pieces: %.1f us, %.4f of a rasterised frame\n", pieces,
                 ns.at("BM_collide_pointer_300") / 1e3,

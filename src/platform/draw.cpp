@@ -6,6 +6,7 @@
 // because that cls makes everything before it invisible. `g_shown` is the list whose
 // result the back buffer holds, so a frame that repeats the previous one costs a
 // comparison, and a frame that only adds to it costs the additions.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/internal.h"
@@ -84,7 +85,15 @@ static void set_clip(draw_cmd_type& c, const SDL_Rect& r) {
 
 static void record(const draw_cmd_type& c) {
   g_list.push_back(c);
-  if (g_platform.kind == backend_kind::headless && g_list.size() > max_pending) platform_flush();
+  if (g_list.size() > max_pending) {
+    // Rasterise and stop describing the buffer: comparing lists this long costs more
+    // than it saves.
+    platform_flush();
+    g_list.clear();
+    g_list_full = false;
+    g_shown.clear();
+    g_shown_known = false;
+  }
 }
 
 // ---------------------------------------------------------------- recording
@@ -229,6 +238,87 @@ void draw_forget(const image_rec* img, bool all_text) {
       if (c.img && (c.img == img || (all_text && c.img->text))) c.img = nullptr;
 }
 
+// ---------------------------------------------------------------- damaged rectangles
+//
+// Carrying a piece changes one or two commands of a 300-piece frame. Instead of drawing
+// the whole frame again, the changed commands' old and new areas make one damaged
+// rectangle, and every command is drawn again clipped to it. A clip never changes the
+// pixels drawn inside it in OpenGL (a scissor), so the result is the full redraw's; the
+// software renderer's scaled copies may round differently at a clip edge, so headless
+// runs, whose grabs must be exact, only use it when a test asks.
+static bool g_damage_headless = false;
+static const size_t max_damaged_commands = 64;
+
+void draw_damage_in_headless(bool on) { g_damage_headless = on; }
+
+static SDL_Rect rect_around(float x0, float y0, float x1, float y1) {
+  const int l = static_cast<int>(std::floor(x0)) - 1, t = static_cast<int>(std::floor(y0)) - 1;
+  const int r = static_cast<int>(std::ceil(x1)) + 1, b = static_cast<int>(std::ceil(y1)) + 1;
+  return SDL_Rect{l, t, r - l, b - t};
+}
+
+// The pixels a command may touch, a pixel of margin for smoothing included.
+static SDL_Rect cmd_bounds(const draw_cmd_type& c) {
+  const SDL_Rect clip{c.clip_x, c.clip_y, c.clip_w, c.clip_h};
+  SDL_Rect r = clip;
+  if (c.op != cmd_op::cls) {
+    if (c.op == cmd_op::image && c.quarter < 0) {
+      const float px = c.x + c.cx, py = c.y + c.cy;
+      const float dx = std::max(std::fabs(c.cx), std::fabs(c.w - c.cx));
+      const float dy = std::max(std::fabs(c.cy), std::fabs(c.h - c.cy));
+      const float radius = std::sqrt(dx * dx + dy * dy);
+      r = rect_around(px - radius, py - radius, px + radius, py + radius);
+    } else {
+      r = rect_around(std::min(c.x, c.x + c.w), std::min(c.y, c.y + c.h),
+                      std::max(c.x, c.x + c.w), std::max(c.y, c.y + c.h));
+    }
+  }
+  SDL_Rect out{0, 0, 0, 0};
+  SDL_IntersectRect(&r, &clip, &out);
+  return out;
+}
+
+static void grow(SDL_Rect& acc, const SDL_Rect& r) {
+  if (r.w <= 0 || r.h <= 0) return;
+  if (acc.w <= 0 || acc.h <= 0)
+    acc = r;
+  else
+    SDL_UnionRect(&acc, &r, &acc);
+}
+
+// The area where the new list's picture differs from the shown one's; false when so
+// much differs that drawing everything is cheaper.
+static bool damaged_area(SDL_Rect& area) {
+  area = SDL_Rect{0, 0, 0, 0};
+  size_t changed = 0;
+  const size_t n = std::max(g_shown.size(), g_list.size());
+  for (size_t i = 0; i < n; ++i) {
+    const bool in_old = i < g_shown.size(), in_new = i < g_list.size();
+    if (in_old && in_new && g_shown[i] == g_list[i]) continue;
+    if (++changed > max_damaged_commands) return false;
+    if (in_old) grow(area, cmd_bounds(g_shown[i]));
+    if (in_new) grow(area, cmd_bounds(g_list[i]));
+  }
+  const int64_t screen = static_cast<int64_t>(g_platform.w) * g_platform.h;
+  return static_cast<int64_t>(area.w) * area.h * 2 < screen;
+}
+
+static void execute_within(const SDL_Rect& area) {
+  for (const draw_cmd_type& c : g_list) {
+    const SDL_Rect b = cmd_bounds(c);
+    if (!SDL_HasIntersection(&b, &area)) continue;
+    const SDL_Rect clip{c.clip_x, c.clip_y, c.clip_w, c.clip_h};
+    SDL_Rect both;
+    if (!SDL_IntersectRect(&clip, &area, &both)) continue;
+    draw_cmd_type d = c;
+    set_clip(d, both);
+    execute(d);
+  }
+  SDL_RenderSetClipRect(g_platform.renderer, nullptr);
+}
+
+// ---------------------------------------------------------------- flushing
+
 bool platform_flush() {
   if (!g_platform.renderer) {
     g_list.clear();
@@ -247,8 +337,17 @@ bool platform_flush() {
   if (g_shown_known) {
     const size_t n = std::min(g_shown.size(), g_list.size());
     while (same < n && g_shown[same] == g_list[same]) ++same;
-    // The back buffer holds more than this list draws: only a full redraw is right.
-    if (same < g_shown.size()) same = 0;
+    if (same < g_shown.size()) {
+      // The back buffer shows another frame: mend the damaged part, or draw it all.
+      SDL_Rect area;
+      if ((g_platform.kind == backend_kind::desktop || g_damage_headless) &&
+          damaged_area(area)) {
+        if (area.w > 0 && area.h > 0) execute_within(area);
+        g_shown = g_list;
+        return area.w > 0 && area.h > 0;
+      }
+      same = 0;
+    }
   }
   if (same == g_list.size()) return false;
   execute_range(same, g_list.size());

@@ -64,6 +64,9 @@ void draw_reset();  // forget every recorded command and what the back buffer ho
 void draw_state_reset();  // and the drawing state too: white, opaque, solid, upright
 // Rasterises what is recorded and not yet in the back buffer. True when it drew.
 bool platform_flush();
+// Headless normally redraws a changed frame in full; tests of the damaged-rectangle
+// repaint, which the desktop always uses, switch it on.
+void draw_damage_in_headless(bool on);
 SDL_Texture* image_texture(image_rec* img, int quarter);
 void draw_record_image(image_rec* img, int x, int y, bool text);
 // Before an image is deleted: rasterises what still draws it, then makes the recorded

@@ -254,6 +254,57 @@ TEST_F(PlatformDraw, RepeatedFramesAreNotRasterisedAgain) {
   EXPECT_EQ(pixel(4, 0), (rgb{0, 0, 255}));
 }
 
+// The desktop mends only the damaged part of a changed frame; the result must be the
+// full redraw's, pixel for pixel.
+TEST_F(PlatformDraw, DamagedRepaintMatchesAFullRedraw) {
+  std::string why;
+  ASSERT_TRUE(display_open(200, 150, 0, 60, true, "t", why));
+  draw_damage_in_headless(true);
+  std::vector<image> pieces;
+  for (int k = 0; k < 12; ++k) {
+    pieces.push_back(solid_image(7 + k % 3, 6 + k % 2, {40 + 15 * k, 200 - 10 * k, 90},
+                                 "#.#####.####.###.####.##########.####.#####.###########.####.###"));
+    image_handle(pieces.back(), k % 4, k % 3);
+  }
+  auto frame = [&](int t) {
+    set_cls_color(20, 40, 20);
+    cls();
+    set_blend(blend_mode::alpha);
+    set_alpha(1);
+    for (int k = 0; k < 12; ++k) {
+      set_rotation((k % 4) * 90.0f);
+      draw_image(pieces[k], 20 + (k % 4) * 40, 20 + (k / 4) * 40);
+    }
+    set_rotation(((t / 5) % 4) * 90.0f);  // the carried piece, turned now and then
+    draw_image(pieces[t % 12], 30 + 3 * t, 35 + t);
+    set_rotation(0);
+    set_alpha(0.5f);
+    set_color(255, 255, 0);
+    draw_rect(120, 100 + t % 3, 9, 5);  // a blinking translucent marker
+    set_color(255, 255, 255);
+  };
+  frame(0);
+  platform_flush();
+  for (int t = 1; t < 30; ++t) {
+    // A pixel far from every change, painted behind the recorder's back: a repaint of
+    // the damage alone leaves it, a full redraw would paint over it.
+    SDL_SetRenderDrawColor(g_platform.renderer, 255, 0, 255, 255);
+    SDL_RenderDrawPoint(g_platform.renderer, 195, 5);
+    frame(t);
+    pixmap_type mended = grab_pixmap(0, 0, 200, 150);
+    EXPECT_EQ(mended.rgba[(5 * 200 + 195) * 4 + 1], 0) << "frame " << t << " was redrawn in full";
+    mended.rgba[(5 * 200 + 195) * 4 + 0] = 20, mended.rgba[(5 * 200 + 195) * 4 + 1] = 40;
+    mended.rgba[(5 * 200 + 195) * 4 + 2] = 20;
+    draw_reset();
+    frame(t);
+    pixmap_type full = grab_pixmap(0, 0, 200, 150);
+    size_t differ = 0;
+    for (size_t i = 0; i < full.rgba.size(); ++i) differ += full.rgba[i] != mended.rgba[i];
+    EXPECT_EQ(differ, 0u) << "frame " << t;
+  }
+  draw_damage_in_headless(false);
+}
+
 TEST_F(PlatformDraw, FreedImageStillShowsWhereItWasDrawn) {
   image img = solid_image(3, 3, {0, 200, 0});
   draw_image(img, 5, 5);
