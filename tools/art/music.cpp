@@ -232,8 +232,12 @@ static mix_type compose() {
   m.right = m.left;
   noise_type noise{20240601u};
   noise_type jitter{777u};
-  // Arpeggio over each chord, in eighths: low root, low fifth, root, third, fifth, third...
-  const int arp[8] = {-7, -3, 0, 2, 4, 2, 0, -3};
+  // Arpeggio figures over each chord, in eighths (degrees from the chord's root): the
+  // intro walks in quarters, the bridge opens up to the octave, the rest rocks
+  // between the low root and the fifth. k_rest marks an eighth left out.
+  const int arp_quarters[8] = {-7, k_rest, 0, k_rest, 2, k_rest, 4, k_rest};
+  const int arp_open[8] = {-7, 0, 4, 7, 9, 7, 4, 0};
+  const int arp_rock[8] = {-7, -3, 0, 2, 4, 2, 0, -3};
   int bar = 0;
   for (size_t si = 0; si < form.size(); ++si) {
     const section_type& sec = form[si];
@@ -254,7 +258,9 @@ static mix_type compose() {
           pluck(m, t0 + 0.07 * k, static_cast<float>(midi_of_degree(b.chord + roll[k])),
                 0.8f, 6.0f, 6.0, 0.4f, -0.5f + 0.2f * k, noise);
       } else if (!last_bar) {
+        const int* arp = si == 0 ? arp_quarters : si == 3 ? arp_open : arp_rock;
         for (int k = 0; k < 8; ++k) {
+          if (arp[k] == k_rest) continue;
           float accent = k == 0 ? 1.0f : k == 4 ? 0.85f : 0.65f;
           double when = t0 + eighth * k + 0.006 * noise_next(jitter);
           // Arpeggio notes ring on through their own chord, never into the next one.
