@@ -19,6 +19,17 @@ bool platform_init(backend_kind kind, std::string& why) {
     why = std::string("SDL could not start: ") + SDL_GetError();
     return false;
   }
+  // With no X11 or Wayland session SDL falls back to its offscreen driver, and the game
+  // would run in a window nobody can see. Only a driver asked for by name may be one
+  // that shows nothing (the tests ask for "dummy").
+  if (kind == backend_kind::desktop && !SDL_getenv("SDL_VIDEODRIVER")) {
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "offscreen" || driver == "dummy") {
+      why = "no display to open a window on (no X11 or Wayland session found)";
+      SDL_Quit();
+      return false;
+    }
+  }
   if (TTF_Init() != 0) {
     why = std::string("the font library could not start: ") + TTF_GetError();
     SDL_Quit();
