@@ -1,10 +1,32 @@
 // Reading jigsaw folders: pieces.txt parsing, neighbours, colours, and bad folders
 // that are reported without disturbing the jigsaw on the table.
+#include <zlib.h>
+
+#include <fstream>
+
 #include "game_fixture.h"
 
 namespace {
 
 using FolderTest = GameTest;
+
+// A PNG whose header claims a picture of side x side pixels, with no pixels after it:
+// a loader that believed the header would try to allocate gigabytes.
+void write_huge_png_header(const std::string& path, uint32_t side) {
+  auto be32 = [](std::string& s, uint32_t v) {
+    for (int sh = 24; sh >= 0; sh -= 8) s += static_cast<char>((v >> sh) & 0xff);
+  };
+  std::string chunk = "IHDR";
+  be32(chunk, side);
+  be32(chunk, side);
+  chunk += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA, no interlace
+  std::string png = "\x89PNG\r\n\x1a\n";
+  be32(png, 13);
+  png += chunk;
+  be32(png, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(chunk.data()),
+                                        static_cast<uInt>(chunk.size()))));
+  std::ofstream(path, std::ios::binary) << png;
+}
 
 TEST_F(FolderTest, ReadsGridNeighboursAndBorderFlags) {
   make_jigsaw("grid", 3, 4);
@@ -108,6 +130,8 @@ TEST_F(FolderTest, BadFoldersAreReportedAndLeaveTheTableAsItWas) {
       {"notpng", [](const std::string& d) { write_lines(d + "/6.png", {"not a picture"}); },
        "can't find "},
       {"truncated", [](const std::string& d) { std::filesystem::resize_file(d + "/6.png", 60); },
+       "can't find "},
+      {"huge", [](const std::string& d) { write_huge_png_header(d + "/2.png", 30000); },
        "can't find "},
   };
   for (const auto& c : cases) {
