@@ -57,9 +57,11 @@ void state_frame() {
     unrotate();
     display();
     if (gunrotate_state == 4) gstate = "jigsaw";
+  } else if (state_is({"box", "new1", "delete1", "load1", "help", "prefer"})) {
+    // Screens that are not part of the game yet show the table, so the frame is never
+    // left stale under the pointer; Escape (or H, F1) leads back.
+    display();
   }
-  // The box screen, the browsers, the help overlay and the preferences screen draw
-  // nothing until their screens are part of the game.
 }
 
 void draw_pointer() {
