@@ -54,10 +54,11 @@ static float freq_of_midi(float midi) {
   return 440.0f * std::pow(2.0f, (midi - 69.0f) / 12.0f);
 }
 
-static void add_stereo(mix_type& m, size_t at, float v, float pan) {
+static void add_stereo(mix_type& m, long at, float v, float pan) {
   // Equal-power pan, -1 left .. +1 right; a linear blend of the end points is close
   // enough for the few fixed positions used and costs no trigonometry per sample.
-  if (at >= m.left.size()) return;
+  // A strummed note may start a few samples before the piece does: those are dropped.
+  if (at < 0 || at >= static_cast<long>(m.left.size())) return;
   float r = (pan + 1) * 0.5f;
   float gl = std::sqrt(1 - r), gr = std::sqrt(r);
   m.left[at] += v * gl;
@@ -88,7 +89,7 @@ static void pluck(mix_type& m, double start_s, float midi, float velocity, float
   }
   mean /= std::max(1, n);
   for (int i = 0; i < n; ++i) line[i] = (line[i] - mean) * velocity;
-  size_t at = static_cast<size_t>(start_s * k_rate);
+  const long at = static_cast<long>(start_s * k_rate);
   int length = static_cast<int>(std::min<double>(t60, length_s + 0.1) * k_rate);
   const float damp_s = 0.1f;
   int pos = 0;
@@ -145,7 +146,7 @@ static void pad_chord(mix_type& m, double start_s, double length_s, const std::v
   const float detune[3] = {-0.06f, 0.0f, 0.07f};  // in semitones
   const float pans[3] = {-0.7f, 0.0f, 0.7f};
   const float attack = 0.9f, release = 1.4f;
-  size_t at = static_cast<size_t>(start_s * k_rate);
+  const long at = static_cast<long>(start_s * k_rate);
   int total = static_cast<int>((length_s + release) * k_rate);
   for (int note : notes) {
     for (int v = 0; v < 3; ++v) {
@@ -169,7 +170,7 @@ static void pad_chord(mix_type& m, double start_s, double length_s, const std::v
 static void bass_note(mix_type& m, double start_s, double length_s, int midi, float level) {
   static const wave_table_type wave = make_table({1.0f, 0.25f});
   uint32_t step = phase_step(freq_of_midi(static_cast<float>(midi))), phase = 0;
-  size_t at = static_cast<size_t>(start_s * k_rate);
+  const long at = static_cast<long>(start_s * k_rate);
   int total = static_cast<int>((length_s + 0.3) * k_rate);
   for (int i = 0; i < total; ++i, phase += step) {
     float t = static_cast<float>(i) / k_rate;

@@ -1,0 +1,54 @@
+// A jigsaw folder's pieces.txt read by the game itself: whatever it says, loading
+// either succeeds within the tables or is refused, and never crashes.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "fuzz_main.h"
+#include "puzzle/puzzle.h"
+#include "shell/shell.h"
+
+namespace {
+
+std::string glib;  // a library with one jigsaw "f" whose piece images all exist
+
+void make_library() {
+  char tmpl[] = "/tmp/qv-fuzz-lib-XXXXXX";
+  glib = std::string(mkdtemp(tmpl)) + "/";
+  atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(glib, ec);
+  });
+  const std::string dir = glib + "jigsaws/f";
+  std::filesystem::create_directories(dir);
+  pixmap_type pm;
+  pm.w = pm.h = 4;
+  pm.rgba.assign(4 * 4 * 4, 200);
+  for (int k = 1; k <= max_pieces; ++k) png_save(pm, dir + "/" + std::to_string(k) + ".png", 1);
+  png_save(pm, dir + "/tn.png", 1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setenv("HOME", "/tmp", 1);
+  std::string why;
+  if (!platform_init(backend_kind::headless, why)) abort();
+  gdata_override = std::string(QV_DATA_DIR) + "/";
+  if (startup() != 0) abort();
+  make_library();
+  gnew = glib;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string txt = glib + "jigsaws/f/pieces.txt";
+  std::filesystem::copy_file(fuzz_scratch_file(data, size), txt,
+                             std::filesystem::copy_options::overwrite_existing);
+  if (load_fixed("f")) {
+    if (gtot < 1 || gtot > max_pieces || gtot != gnr * gnc) __builtin_trap();
+    shuffle();
+    complete();
+  }
+  return 0;
+}
