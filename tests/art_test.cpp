@@ -383,15 +383,15 @@ TEST(art_images, flash_frames_swell_and_fade) {
 
 // The WAV as SDL reads it: format, channel count, rate and length in seconds.
 static void expect_wav(const std::string& name, double min_s, double max_s) {
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wav;
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  ASSERT_NE(SDL_LoadWAV((k_data + name).c_str(), &spec, &buf, &len), nullptr)
+  ASSERT_NE(SDL_LoadWAV((k_data + name).c_str(), &wav, &buf, &len), nullptr)
       << name << ": " << SDL_GetError();
-  EXPECT_EQ(spec.format, AUDIO_S16LSB) << name;
-  EXPECT_EQ(spec.channels, 1) << name;
-  EXPECT_EQ(spec.freq, 44100) << name;
-  double seconds = len / 2.0 / spec.freq;
+  EXPECT_EQ(wav.format, AUDIO_S16LSB) << name;
+  EXPECT_EQ(wav.channels, 1) << name;
+  EXPECT_EQ(wav.freq, 44100) << name;
+  double seconds = len / 2.0 / wav.freq;
   EXPECT_GE(seconds, min_s) << name;
   EXPECT_LE(seconds, max_s) << name;
   int peak = 0;

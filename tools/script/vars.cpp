@@ -141,10 +141,6 @@ bool resolve_lvalue(const std::string& text, lvalue_type& out, std::string& err)
     out.computed = it->second;
     return true;
   }
-  if (text == "last_error" || text == "gmessage") {
-    out.s = string_globals().at(text);
-    return true;
-  }
   name_parts p;
   if (!split(text, p, err)) return false;
   const int n = max_pieces + 1;
