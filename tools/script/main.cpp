@@ -77,9 +77,24 @@ std::string save_folder() {
 void make_library() {
   if (!R.data_dir.empty()) return;
   R.data_dir = R.temp_root + "/data/";
+  // Hard links make the copy of a large library instant. The game replaces files by
+  // renaming new ones into place and deletes whole folders, so it never writes through
+  // a link into the build's data; the runner's own writes unshare their target first.
   std::error_code ec;
-  fs::copy(platform_exe_dir() + "data", R.data_dir, fs::copy_options::recursive, ec);
+  fs::copy(platform_exe_dir() + "data", R.data_dir,
+           fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+  if (ec) {  // another file system: copy for real
+    fs::remove_all(R.data_dir, ec);
+    ec.clear();
+    fs::copy(platform_exe_dir() + "data", R.data_dir, fs::copy_options::recursive, ec);
+  }
   if (ec) fail("can't copy the data folder: " + ec.message());
+}
+
+// A file about to be written in place must not be a link shared with the build's data.
+void unshare(const std::string& path) {
+  std::error_code ec;
+  if (fs::is_regular_file(path, ec) && fs::hard_link_count(path, ec) > 1) fs::remove(path, ec);
 }
 
 std::string expand_path(const std::string& p) {
@@ -267,6 +282,7 @@ void cmd_write(const std::vector<word_type>& w) {
   fs::create_directories(fs::path(path).parent_path(), ec);
   std::vector<std::string> lines;
   for (size_t i = 2; i < w.size(); ++i) lines.push_back(w[i].text);
+  unshare(path);
   if (!write_lines(path, lines)) fail("can't write " + path);
 }
 
@@ -277,6 +293,7 @@ void cmd_shot(const std::vector<word_type>& w) {
   std::error_code ec;
   if (fs::path(path).has_parent_path()) fs::create_directories(fs::path(path).parent_path(), ec);
   const pixmap_type pm = grab_pixmap(0, 0, display_width(), display_height());
+  unshare(path);
   if (!png_save(pm, path, 5)) fail("can't write " + path);
 }
 
