@@ -71,6 +71,9 @@ std::string platform_exe_dir();
 int millisecs();      // milliseconds since platform_init (virtual in headless)
 void delay(int ms);   // sleeps; headless: advances the virtual clock
 void seed_rnd(uint32_t seed);
+// A seed that differs from run to run. The millisecond clock counts from start-up, so
+// it reads nearly the same at every start and can't serve as one.
+uint32_t run_seed();
 int rand_int(int lo, int hi);  // uniform in lo..hi, both included (lo <= hi)
 
 // ---------------------------------------------------------------- display

@@ -2,6 +2,7 @@
 // the mapping onto a range is our own, because std::uniform_int_distribution gives
 // different numbers on different standard libraries and a scenario's `seed N` must
 // replay the same game everywhere.
+#include <chrono>
 #include <random>
 
 #include "platform/platform.h"
@@ -9,6 +10,12 @@
 static std::mt19937 g_rng(1);
 
 void seed_rnd(uint32_t seed) { g_rng.seed(seed); }
+
+uint32_t run_seed() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) ^
+         std::random_device{}();
+}
 
 int rand_int(int lo, int hi) {
   if (hi <= lo) return lo;

@@ -15,7 +15,7 @@ extern std::string gdata;         // data folder, ends with "/"
 extern std::string gnew;          // folder holding "jigsaws/", equal to gdata
 extern std::string gshared_root;  // root of the shared first-run tree
 extern std::string glast_error;   // the last text error_exit showed, "" if none
-extern long gfixed_seed;          // >= 0: the random seed instead of the clock
+extern long gfixed_seed;          // >= 0: the random seed instead of a fresh one
 extern std::string gdata_override;  // a data folder to use instead of the installed one
 extern image gpointer, gexit_img, gbox_img, gboxf_img, greload_img, gjigsaw_img;
 extern image gquick_pick_img, gfetch_img, gdo_new_img;

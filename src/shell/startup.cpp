@@ -195,8 +195,7 @@ int startup() {
   gdata = data_folder();
   gnew = gdata;
   mac_init();
-  seed_rnd(gfixed_seed >= 0 ? static_cast<uint32_t>(gfixed_seed)
-                            : static_cast<uint32_t>(millisecs()));
+  seed_rnd(gfixed_seed >= 0 ? static_cast<uint32_t>(gfixed_seed) : run_seed());
 
   gpointer = load_image(gdata + "images/pointer.bmp", IMG_MASKED | IMG_FILTERED);
   gwhite = load_image(gdata + "images/white.bmp", IMG_PLAIN);
