@@ -17,6 +17,37 @@ TEST_F(ShellTest, StartUpFormsFoldersAndTitle) {
   EXPECT_FALSE(is_dir(gshared_root + "/Vellmoor/Brimsel"));
 }
 
+TEST_F(ShellTest, FirstRunCopiesTheNamedJigsawsIntoTheSharedTree) {
+  // A library without the built-in jigsaw's pieces.txt, and a shared root of our own.
+  const std::string lib = root + "/firstrun/";
+  std::filesystem::create_directories(lib + "jigsaws/0000kelpo/sub");
+  std::filesystem::create_directories(lib + "jigsaws/9995market1");
+  ASSERT_TRUE(write_lines(lib + "jigsaws/0000kelpo/1.png", {"x"}));
+  ASSERT_TRUE(write_lines(lib + "jigsaws/0000kelpo/.hidden", {"x"}));
+  ASSERT_TRUE(write_lines(lib + "jigsaws/0000kelpo/sub/deep.txt", {"x"}));
+  ASSERT_TRUE(write_lines(lib + "jigsaws/9995market1/pieces.txt", {"1", "1"}));
+  gdata = gnew = lib;
+  gshared_root = root + "/shared";
+  std::filesystem::create_directories(gshared_root);
+  mac_init();
+  const std::string j = gshared_root + "/Vellmoor/Brimsel/jigsaws/";
+  auto mode = [](const std::string& p) {
+    return static_cast<unsigned>(std::filesystem::status(p).permissions()) & 0777u;
+  };
+  EXPECT_EQ(mode(gshared_root + "/Vellmoor"), 0777u);
+  EXPECT_EQ(mode(j + "0000kelpo"), 0777u);
+  EXPECT_EQ(mode(j + "0000kelpo/1.png"), 0666u);
+  EXPECT_EQ(mode(j + "0000kelpo/sub"), 0666u);  // the entry itself, not what is in it
+  EXPECT_NE(mode(j + "0000kelpo/sub/deep.txt"), 0666u);
+  EXPECT_NE(mode(j + "0000kelpo/.hidden"), 0666u);
+  EXPECT_EQ(mode(j + "9995market1/pieces.txt"), 0666u);
+  // With the library in place the first run does nothing.
+  std::filesystem::remove_all(gshared_root + "/Vellmoor");
+  ASSERT_TRUE(write_lines(lib + "jigsaws/0000kelpo/pieces.txt", {"1", "1"}));
+  mac_init();
+  EXPECT_FALSE(is_dir(gshared_root + "/Vellmoor"));
+}
+
 TEST_F(ShellTest, PreferencesReadByTheLineRules) {
   struct {
     std::vector<std::string> lines;
