@@ -39,8 +39,8 @@ std::string app_support_dir() {
 #endif
 }
 
-// Makes sure each folder from the home folder down to `path` exists, so the one-level
-// creation of the game's own folders has a parent to work in.
+// Makes sure every folder on the way to `path` exists (a fresh account may lack
+// ~/.local/share), so the one-level creation of the game's own folders has a parent.
 void make_parents(const std::string& path) {
   for (size_t i = 1; i < path.size(); ++i) {
     if (path[i] != '/') continue;
