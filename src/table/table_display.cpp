@@ -86,17 +86,19 @@ void zoom() {
     draw_image(help, 400, 300);
     present();
     // Nothing is cleared between steps: each larger copy lands on the smaller ones.
-    while (!stop && millisecs() - start < 11) {
+    // Input is looked at in every step, even when showing the frame took the whole
+    // 11 ms (a 60 Hz vertical sync does), or a click would never end the zoom.
+    for (;;) {
       event_type ev;
-      if (!poll_event(ev)) {
-        delay(1);
-        continue;
+      while (!stop && poll_event(ev)) {
+        if (ev.kind == ev_kind::mouse_down && ev.button == 1) stop = true;
+        if ((ev.kind == ev_kind::key_down && ev.key == key_escape) || ev.kind == ev_kind::quit) {
+          end_program();
+          stop = true;
+        }
       }
-      if (ev.kind == ev_kind::mouse_down && ev.button == 1) stop = true;
-      if ((ev.kind == ev_kind::key_down && ev.key == key_escape) || ev.kind == ev_kind::quit) {
-        end_program();
-        stop = true;
-      }
+      if (stop || millisecs() - start >= 11) break;
+      delay(1);
     }
   }
   set_scale(1, 1);

@@ -241,4 +241,44 @@ TEST_F(TableTest, AClickCutsTheFlightShort) {
   EXPECT_EQ(complete(), 1);
 }
 
+TEST_F(TableTest, PictureEdgesAreOnItAndTheSwatchEndsAtItsLastColumn) {
+  make_jigsaw("pair", 1, 2);
+  ASSERT_EQ(load_fixed("pair"), 1);
+  gpic_visible = 1;
+  struct {
+    int x, y, taken;
+  } picture_cases[] = {{10 + 264, 10 + 198, 1}, {10, 10, 1}, {10 + 265, 50, 0}, {9, 50, 0}};
+  for (const auto& c : picture_cases) {
+    point_at(c.x, c.y);
+    gleft_click = 1;
+    gpic_carrying = 0;
+    picture();
+    EXPECT_EQ(gleft_click, 1 - c.taken) << c.x << "," << c.y;
+  }
+  gpic_visible = 0;
+  gswatch_visible = 1;
+  ASSERT_GT(gswatch_px.w, 0);
+  struct {
+    int dx, taken;
+  } swatch_cases[] = {{0, 1}, {gswatch_px.w - 1, 1}, {gswatch_px.w, 0}, {-1, 0}};
+  for (const auto& c : swatch_cases) {
+    point_at(gswatch_x + c.dx, gswatch_y + 2);
+    gleft_click = 1;
+    swatch();
+    EXPECT_EQ(gleft_click, 1 - c.taken) << "dx=" << c.dx;
+  }
+}
+
+TEST_F(TableTest, ZoomStopsAtAClickAndEscapeEndsTheProgram) {
+  headless_push({ev_kind::mouse_down, 0, 1});
+  const int start = millisecs();
+  zoom();
+  EXPECT_EQ(gended, 0);
+  EXPECT_LT(millisecs() - start, 200);  // one step of 200, then the click ended it
+
+  headless_push({ev_kind::key_down, key_escape, 0});
+  zoom();
+  EXPECT_EQ(gended, 1);
+}
+
 }  // namespace
