@@ -21,8 +21,7 @@ void reset() {
 
 void reload() {
   please_wait("please wait");
-  music_stop();
-  reset();
+  reset();  // which stops the music first
   shuffle();
   for (int b = 1; b <= 5; ++b) gbox_pce_n[b] = 0;
 }

@@ -67,10 +67,7 @@ void full_screen() {
   // Pages hold a different number of entries in each size; a built list restarts.
   if (gnew_page > 0) gnew_page = 1;
   if (gload_page > 0) gload_page = 1;
-  if (gfull_screen == 0)
-    graphics_set(800, 600);
-  else
-    graphics_set(1024, 768);
+  screen_set();
 }
 
 void window() {

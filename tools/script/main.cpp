@@ -126,8 +126,11 @@ void start_game() {
 }
 
 // A number argument or VALUE: an integer, a "string", or an LVALUE with an optional
-// + N or - N. Strings come back as they are.
-bool value_of(const std::vector<word_type>& w, size_t at, std::string& out, bool& is_text) {
+// + N or - N. Strings come back as they are. `next` (if given) is set to the index of
+// the word after the value.
+bool value_of(const std::vector<word_type>& w, size_t at, std::string& out, bool& is_text,
+              size_t* next = nullptr) {
+  if (next) *next = at + 1;
   if (at >= w.size()) {
     fail("a value is missing");
     return false;
@@ -157,6 +160,7 @@ bool value_of(const std::vector<word_type>& w, size_t at, std::string& out, bool
   if (at + 2 < w.size() && (w[at + 1].text == "+" || w[at + 1].text == "-")) {
     const long d = strtol(w[at + 2].text.c_str(), nullptr, 10);
     v += w[at + 1].text == "+" ? d : -d;
+    if (next) *next = at + 3;
   }
   out = std::to_string(v);
   return true;
@@ -304,13 +308,11 @@ void cmd_call(const std::vector<word_type>& w) {
   start_game();
   if (gended) return;
   std::vector<std::string> args;
-  for (size_t i = 2; i < w.size(); ++i) {
+  for (size_t i = 2; i < w.size();) {
     std::string v;
     bool text = false;
-    if (!value_of(w, i, v, text)) return;
+    if (!value_of(w, i, v, text, &i)) return;
     args.push_back(v);
-    // "+ N" and "- N" after a value belong to it.
-    if (!w[i].quoted && i + 2 < w.size() && (w[i + 1].text == "+" || w[i + 1].text == "-")) i += 2;
   }
   gscript_result = it->second(args);
 }
@@ -327,11 +329,9 @@ void cmd_events(const std::vector<word_type>& w) {
     if (c != "press") headless_push({ev_kind::key_up, code, 0});
   } else {
     std::string xs, ys;
-    bool t1 = false, t2 = false;
+    bool text = false;
     size_t yi = 2;
-    if (!value_of(w, 1, xs, t1)) return;
-    if (yi < w.size() && (w[yi].text == "+" || w[yi].text == "-")) yi += 2;
-    if (!value_of(w, yi, ys, t2)) return;
+    if (!value_of(w, 1, xs, text, &yi) || !value_of(w, yi, ys, text)) return;
     headless_push_motion(atoi(xs.c_str()), atoi(ys.c_str()));
     if (c == "click") headless_push({ev_kind::mouse_down, 0, 1});
     if (c == "rclick") headless_push({ev_kind::mouse_down, 0, 2});
