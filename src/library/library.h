@@ -1,7 +1,63 @@
-// The jigsaw library: starting and restarting jigsaws.
+// The jigsaw library and saved jigsaws: the paged thumbnail browsers, starting a
+// jigsaw, saving and resuming, and killing jigsaws.
 #pragma once
 
-// Clears the play state that precedes every start, restart and load of a jigsaw.
-void reset();
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+struct tn3_type {  // one entry of a thumbnail browser
+  std::string qv;        // jigsaw folder name, or saved jigsaw name
+  image img = nullptr;   // thumbnail, loaded when first drawn, held with the list
+  int page = 0;          // never read
+  int x = 0, y = 0;      // where the thumbnail was last drawn (top-left)
+  int n = 0;             // position in the list, from 1
+  int marked = 0;        // 1 = marked for killing (library only)
+};
+
+// Both lists are indexed from 1: entry 0 exists and is never used.
+extern std::vector<tn3_type> gnew_list;  // the library, "0000kelpo" last
+extern int gnew_last, gnew_last_page;    // entries; pages for the current size
+extern std::vector<tn3_type> gload_list;  // the saved jigsaws
+extern int gload_last, gload_last_page;
+extern image gcross;  // the kill mark, loaded on first entry to the delete screen
+
+// ---- browser pages
+void new_init();
+void load_init();
+void new_display(const std::string& state);
+void load_display();
+std::string new_which();
+std::string load_which();
+void draw_arrows();
+int try_arrow();
+void page_heading(const std::string& state);
+void left1();
+void right1();
+int marked_count();
+void mark_all(int v);
+
+// ---- starting a jigsaw
+void new1();
+void quick_pick();
+void dont_look_first();
 // Restarts the current jigsaw: every piece scattered again, the boxes emptied.
 void reload();
+// Clears the play state that precedes every start, restart and load of a jigsaw.
+void reset();
+
+// ---- saving and resuming
+void save1();
+int save();  // 1 when the saved file and its thumbnail were written
+void load1();
+void load_it();
+void fetch_working_on();
+
+// ---- killing
+void delete1();
+void delete_k();
+void delete0(const std::string& name);
+
+// Back to the start values of the library's globals (tests).
+void library_reset();

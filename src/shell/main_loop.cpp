@@ -1,6 +1,7 @@
 // The main loop: one pass draws a frame for the current state, presents it, deals
 // with a click nobody took, checks for a finished jigsaw, then handles exactly one
 // event. Every keyboard command is decoded here.
+#include "boxes/boxes.h"
 #include "help/help.h"
 #include "library/library.h"
 #include "puzzle/puzzle.h"
@@ -57,10 +58,18 @@ void state_frame() {
     unrotate();
     display();
     if (gunrotate_state == 4) gstate = "jigsaw";
-  } else if (state_is({"box", "new1", "delete1", "load1", "help", "prefer"})) {
-    // Screens that are not part of the game yet show the table, so the frame is never
-    // left stale under the pointer; Escape (or H, F1) leads back.
-    display();
+  } else if (gstate == "box") {
+    box1();
+  } else if (gstate == "new1") {
+    new1();
+  } else if (gstate == "delete1") {
+    delete1();
+  } else if (gstate == "load1") {
+    load1();
+  } else if (gstate == "help") {
+    help();
+  } else if (gstate == "prefer") {
+    prefer();
   }
 }
 
@@ -89,6 +98,8 @@ void pending_left_click() {
       swatch();
       if (gleft_click) picture();
       if (gleft_click) jigsaw_left_click();
+    } else if (!on_help && gstate == "box") {
+      box_which();
     }
   } else if (gauto_help) {
     gstate1 = gstate;
@@ -145,7 +156,10 @@ void key_escape_pressed() {
     return;
   }
   if (state_is({"new1", "delete1", "load1"})) gstate = "jigsaw";
-  if (gstate == "box") gstate = "jigsaw";
+  if (gstate == "box") {
+    gstate = "jigsaw";
+    box_visible();  // the current box's loose pieces come along to the table
+  }
   if (gstate == "help" && gstate1 != "jigsaw") {
     gstate = "jigsaw";
     gpop = "";
@@ -163,8 +177,13 @@ void key_escape_pressed() {
 void table_a(int key) {
   switch (key) {
     case key_escape: key_escape_pressed(); break;
+    case key_left: left1(); break;
+    case key_right: right1(); break;
     case 'D': toggle_pop("D"); break;
-    case 'F': full_screen(); break;
+    case 'F':
+      full_screen();
+      ord_init();  // the loose-piece area is laid out for the new size
+      break;
     case 'H':
       if (gstate == "help") {
         gstate = gstate1;
@@ -177,7 +196,10 @@ void table_a(int key) {
       }
       break;
     case 'K':
-      if (gstate != "delete1") gstate = "delete1";
+      if (gstate == "delete1")
+        delete_k();
+      else
+        gstate = "delete1";
       break;
     case 'L': gstate = "load1"; break;
     case 'N':
@@ -187,17 +209,27 @@ void table_a(int key) {
         gstate = "new1";
       break;
     case 'Q': toggle_pop("Q"); break;
+    case 'S': save1(); break;
     case 'W': window(); break;
     case 'X': gmessage = gtitle + " from " + maker_address; break;
     case 'Y':
       // Four independent tests; the exit pop-up has no Y answer.
-      if (gpop == "Q") gpop = "";
+      if (gpop == "Q") {
+        gpop = "";
+        quick_pick();
+      }
       if (gpop == "R") {
         gpop = "";
         reload();
       }
-      if (gpop == "D") gpop = "";
-      if (gpop == "=") gpop = "";
+      if (gpop == "D") {
+        gpop = "";
+        dont_look_first();
+      }
+      if (gpop == "=") {
+        gpop = "";
+        fetch_working_on();
+      }
       break;
     case key_f1:
       if (gstate == "help") {
@@ -216,6 +248,10 @@ void table_a(int key) {
 
 // Commands of the table, also with the help open over it.
 void table_c(int key) {
+  if (key >= '1' && key <= '5') {
+    gbox_vis[key - '0'] = 1 - gbox_vis[key - '0'];
+    boxes_visible();
+  }
   switch (key) {
     case '7':
       if (++g777 == 3) {
@@ -225,18 +261,38 @@ void table_c(int key) {
       }
       break;
     case 'A': all(); break;
-    case 'B': gstate = "box"; break;
+    case 'B':
+      gstate = "box";
+      ord_init();
+      box_remove_gps();
+      break;
     case 'C': gswatch_visible = 1 - gswatch_visible; break;
+    case 'E': edge(); break;
+    case 'G':
+      group_vis = 1 - group_vis;
+      groups_vis();
+      break;
     case 'I': gstate = "prefer"; break;
+    case 'J': just(); break;
+    case 'M': move(); break;
+    case 'O':
+      gorphan_vis = 1 - gorphan_vis;
+      orphan();
+      break;
     case 'P':
       if (gpic_img) gpic_visible = 1 - gpic_visible;
       break;
     case 'R': toggle_pop("R"); break;
-    case 'T': gmx = -1; break;
+    case 'T':
+      gmx = -1;  // tidy round the pointer, not a point remembered by the help
+      tidy();
+      break;
     case 'U':
       gunrotate_state = 1;
       gstate = "unrotate";
       break;
+    case 'V': very(); break;
+    case 'Z': zap(); break;
     case key_equals: toggle_pop("="); break;
     default: break;
   }
@@ -246,15 +302,38 @@ void table_c(int key) {
 
 // Commands of the box screen, also with the help open over it.
 void table_b(int key) {
+  if (key >= '1' && key <= '5') {
+    gbox = key - '0';
+    box_remove_gps();
+  }
   switch (key) {
+    case key_left:
+    case key_down: box_dec(); break;
+    case key_up:
+    case key_right: box_inc(); break;
+    case '0': clear_box(); break;
+    case 'B': ord_init(); break;
     case 'I': gstate = "prefer"; break;
-    case 'J': gstate = "jigsaw"; break;
+    case 'J':
+      box_visible();
+      gstate = "jigsaw";
+      break;
+    case 'M': colour_match(); break;
     case 'P':
       if (gpic_img) gpic_visible = 1 - gpic_visible;
       break;
-    case 'Z': gstate = "jigsaw"; break;
+    case 'Z':
+      zap();
+      gstate = "jigsaw";
+      break;
     default: break;
   }
+}
+
+// Commands of the delete screen, also with the help open over it.
+void table_d(int key) {
+  if (key == 'A') mark_all(1);
+  if (key == 'U') mark_all(0);
 }
 
 }  // namespace
@@ -271,7 +350,8 @@ void key_press(int key) {
     table_b(key);
   else if (gstate == "jigsaw" || (help && gstate1 == "jigsaw"))
     table_c(key);
-  // The delete screen's own keys come with the browsers.
+  else if (gstate == "delete1" || (help && gstate1 == "delete1"))
+    table_d(key);
   if (key != '7') g777 = 0;
   pop_key(key);
 }

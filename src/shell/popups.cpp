@@ -27,11 +27,13 @@ const popup_type* current_popup() {
   return nullptr;
 }
 
-// The confirmed action of each pop-up. Those whose operations are not part of the
-// game yet only close.
+// The confirmed action of each pop-up.
 void pop_action(const std::string& name) {
   if (name == "X") end_program();
   if (name == "R") reload();
+  if (name == "Q") quick_pick();
+  if (name == "D") dont_look_first();
+  if (name == "=") fetch_working_on();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The game's operations by name, for `call`.
 #include <cstdlib>
 
+#include "boxes/boxes.h"
 #include "help/help.h"
 #include "library/library.h"
 #include "puzzle/puzzle.h"
@@ -36,6 +37,14 @@ operation_fn one_string(void (*f)(const std::string&)) {
   return [f](const std::vector<std::string>& a) {
     f(str(a, 0));
     return 0;
+  };
+}
+// An operation that answers with a name: the name goes to `result_text`, and `result`
+// is 1 when it is not "".
+operation_fn name_result(std::string (*f)()) {
+  return [f](const std::vector<std::string>&) {
+    gscript_result_text = f();
+    return gscript_result_text.empty() ? 0 : 1;
   };
 }
 
@@ -129,9 +138,72 @@ const std::map<std::string, operation_fn>& operations() {
       {"unrotate", none(unrotate)},
       {"unrotate_gp", one_int(unrotate_gp)},
       {"unrotate_all_gps", none(unrotate_all_gps)},
-      // starting
+      // boxes and the box screen
+      {"box_display", none(box_display)},
+      {"box_visible", none(box_visible)},
+      {"box_inc", none(box_inc)},
+      {"box_dec", none(box_dec)},
+      {"box_remove", one_int(box_remove)},
+      {"box_remove_gps", none(box_remove_gps)},
+      {"boxes_init", none(boxes_init)},
+      {"box1", none(box1)},
+      {"box_which", result(box_which)},
+      {"ord", [](const auto& a) { return ord(num(a, 0)); }},
+      {"ord_init", none(ord_init)},
+      {"ord_xy", none(ord_xy)},
+      // sorting commands
+      {"edge", none(edge)},
+      {"groups_vis", none(groups_vis)},
+      {"boxes_visible", none(boxes_visible)},
+      {"orphan", none(orphan)},
+      {"zap", none(zap)},
+      {"move", none(move)},
+      {"tidy", none(tidy)},
+      {"just", none(just)},
+      {"very", none(very)},
+      {"colour_match", none(colour_match)},
+      {"clear_box", none(clear_box)},
+      // browsers
+      {"new_init", none(new_init)},
+      {"load_init", none(load_init)},
+      {"new_display", one_string(new_display)},
+      {"load_display", none(load_display)},
+      {"new_which", name_result(new_which)},
+      {"load_which", name_result(load_which)},
+      {"draw_arrows", none(draw_arrows)},
+      {"try_arrow", result(try_arrow)},
+      {"page_heading", one_string(page_heading)},
+      {"left1", none(left1)},
+      {"right1", none(right1)},
+      {"marked_count", result(marked_count)},
+      {"mark_all", one_int(mark_all)},
+      // starting, saving, killing
+      {"new1", none(new1)},
+      {"quick_pick", none(quick_pick)},
+      {"dont_look_first", none(dont_look_first)},
       {"reset", none(reset)},
       {"reload", none(reload)},
+      {"save1", none(save1)},
+      {"save", result(save)},
+      {"load1", none(load1)},
+      {"load_it", none(load_it)},
+      {"fetch_working_on", none(fetch_working_on)},
+      {"delete1", none(delete1)},
+      {"delete_k", none(delete_k)},
+      {"delete0", one_string(delete0)},
+      // help and the preferences screen
+      {"help", none(help)},
+      {"box",
+       [](const auto& a) {
+         box(num(a, 0), num(a, 1), num(a, 2), num(a, 3), num(a, 4));
+         return 0;
+       }},
+      {"prefer", none(prefer)},
+      {"yes_no",
+       [](const auto& a) {
+         yes_no(num(a, 0), num(a, 1), num(a, 2), num(a, 3));
+         return 0;
+       }},
       // the loop
       {"main_loop_pass", none(main_loop_pass)},
       {"key_press", one_int(key_press)},

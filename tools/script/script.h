@@ -27,3 +27,5 @@ using operation_fn = std::function<int(const std::vector<std::string>&)>;
 const std::map<std::string, operation_fn>& operations();
 // The last value an operation returned, readable as `result`.
 extern int gscript_result;
+// The last name an operation returned (new_which, load_which), readable as `result_text`.
+extern std::string gscript_result_text;

@@ -1,12 +1,15 @@
 // The game's globals by name, for `set` and `expect`.
 #include <cstdlib>
 
+#include "boxes/boxes.h"
 #include "help/help.h"
+#include "library/library.h"
 #include "puzzle/puzzle.h"
 #include "script.h"
 #include "shell/shell.h"
 
 int gscript_result = 0;
+std::string gscript_result_text;
 
 namespace {
 
@@ -102,7 +105,11 @@ const std::map<std::string, int*>& int_globals() {
       {"ghelp_popup", &ghelp_popup}, {"gsound", &gsound}, {"gmusic_chn", &gmusic_chn},
       {"gauto_help", &gauto_help}, {"gsave", &gsave}, {"gbgd_save", &gbgd_save},
       {"gredk", &gredk}, {"greenk", &greenk}, {"gbluek", &gbluek},
-      {"gauto_helpk", &gauto_helpk}, {"result", &gscript_result}};
+      {"gauto_helpk", &gauto_helpk}, {"gfull_screenk", &gfull_screenk},
+      {"gsoundk", &gsoundk}, {"gwindowk", &gwindowk}, {"ghelp_popupk", &ghelp_popupk},
+      {"gjx", &gjx}, {"gjy", &gjy}, {"gnew_last", &gnew_last},
+      {"gnew_last_page", &gnew_last_page}, {"gload_last", &gload_last},
+      {"gload_last_page", &gload_last_page}, {"result", &gscript_result}};
   return m;
 }
 
@@ -111,7 +118,8 @@ const std::map<std::string, std::string*>& string_globals() {
       {"gstate", &gstate}, {"gstate1", &gstate1}, {"gpop", &gpop},
       {"gmessage", &gmessage}, {"gname", &gname}, {"gjigsaw_dir", &gjigsaw_dir},
       {"gsave_dir", &gsave_dir}, {"gdata", &gdata}, {"gnew", &gnew}, {"gver", &gver},
-      {"gmac_home", &gmac_home}, {"last_error", &glast_error}};
+      {"gmac_home", &gmac_home}, {"last_error", &glast_error},
+      {"result_text", &gscript_result_text}};
   return m;
 }
 
@@ -124,6 +132,7 @@ const std::map<std::string, std::function<std::string()>>& computed_values() {
       {"sound.magic", [] { return std::to_string(headless_sound_plays("magic.wav")); }},
       {"sound.music", [] { return std::to_string(headless_sound_plays("music.ogg")); }},
       {"music.playing", [] { return std::to_string(gmusic_chn && channel_playing(gmusic_chn) ? 1 : 0); }},
+      {"marked_count", [] { return std::to_string(marked_count()); }},
       {"display.width", [] { return std::to_string(display_width()); }},
       {"display.height", [] { return std::to_string(display_height()); }},
       {"display.depth", [] { return std::to_string(display_depth()); }},
@@ -168,6 +177,21 @@ bool resolve_lvalue(const std::string& text, lvalue_type& out, std::string& err)
     if (p.name == "gbox_pce_n" && in_range(p, 1, {6}, err)) out.i = &gbox_pce_n[p.index[0]];
     if (p.name == "gbox_vis" && in_range(p, 1, {6}, err)) out.i = &gbox_vis[p.index[0]];
     if (!out.i) return false;
+  } else if (p.name == "gnew_list" || p.name == "gload_list") {
+    std::vector<tn3_type>& list = p.name == "gnew_list" ? gnew_list : gload_list;
+    if (!in_range(p, 1, {static_cast<int>(list.size())}, err)) return false;
+    tn3_type& e = list[p.index[0]];
+    if (p.field == "qv") out.s = &e.qv;
+    if (p.field == "page") out.i = &e.page;
+    if (p.field == "x") out.i = &e.x;
+    if (p.field == "y") out.i = &e.y;
+    if (p.field == "n") out.i = &e.n;
+    if (p.field == "marked") out.i = &e.marked;
+    if (p.field == "img") {
+      // Whether the thumbnail is loaded: 1 or 0.
+      out.computed = [&e] { return std::to_string(e.img ? 1 : 0); };
+      return true;
+    }
   } else if (p.name == "gtidy") {
     if (p.field == "k") out.i = &gtidy.k;
     if (p.field == "x") out.i = &gtidy.x;

@@ -1,0 +1,47 @@
+// The five sorting boxes: the box lists kept in step with the pieces, the box screen
+// with its tray and its loose-piece area, filing and unfiling, and the commands that
+// show, hide and lay out classes of pieces on the table. The box globals themselves
+// (gbox, gbox_pce, gbox_pce_n, gbox_vis, gord_pce, gord_pce_n, gord_k, group_vis,
+// gorphan_vis) belong to the puzzle state.
+#pragma once
+
+#include <vector>
+
+#include "puzzle/puzzle.h"
+
+extern int gjx, gjy;  // top-left corner of the jigsaw icon on the box screen: (7, 41)
+
+// ---- box lists and the box screen's drawing
+void box_display();
+void box_visible();
+void box_inc();
+void box_dec();
+void box_remove(int k);
+void box_remove_gps();
+void boxes_init();
+
+// ---- the box screen: filing, turning, the loose-piece area
+void box1();
+int box_which();
+int ord(int i);
+void ord_init();
+void ord_xy();
+// Shuffles entries 1..n of list in place by 100 x n random exchanges; n = 0 stands for
+// the list's length minus one. Entry 0 never moves.
+void rearrange(std::vector<int>& list, int n);
+
+// ---- sorting commands
+void edge();
+void groups_vis();
+void boxes_visible();
+void orphan();
+void zap();
+void move();
+void tidy();
+void just();
+void very();
+void colour_match();
+void clear_box();
+
+// Back to the start values of the box screen's own globals (tests).
+void boxes_reset();
