@@ -24,11 +24,6 @@ void mark_all(int) {}
 void new1() {}
 void quick_pick() {}
 void dont_look_first() {}
-void save1() {}
-int save() { return 0; }
-void load1() {}
-void load_it() {}
-void fetch_working_on() {}
 void delete1() {}
 void delete_k() {}
 void delete0(const std::string&) {}
