@@ -23,6 +23,11 @@ extern std::vector<tn3_type> gload_list;  // the saved jigsaws
 extern int gload_last, gload_last_page;
 extern image gcross;  // the kill mark, loaded on first entry to the delete screen
 
+// 1 when name can only ever mean one entry of the library or the save folder: not
+// empty, not "." or "..", no "/" and no NUL. Names read from files and folders are
+// checked with it before they become part of a path.
+int plain_name(const std::string& name);
+
 // ---- browser pages
 void new_init();
 void load_init();

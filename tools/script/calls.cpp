@@ -176,6 +176,7 @@ const std::map<std::string, operation_fn>& operations() {
       {"left1", none(left1)},
       {"right1", none(right1)},
       {"marked_count", result(marked_count)},
+      {"plain_name", [](const auto& a) { return plain_name(str(a, 0)); }},
       {"mark_all", one_int(mark_all)},
       // starting, saving, killing
       {"new1", none(new1)},
