@@ -5,6 +5,7 @@
 // gorphan_vis) belong to the puzzle state.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "puzzle/puzzle.h"
@@ -42,6 +43,19 @@ void just();
 void very();
 void colour_match();
 void clear_box();
+
+// ---- keeping the lists sound
+// Where the box lists break their rules, a sentence that says how; "" when every
+// listed piece has that box, nothing is listed twice or in two boxes, and every single
+// piece with a box is listed in it (a grouped piece may stay listed until its box is
+// next made current). Also reports a current box, a count or a box field out of range.
+std::string boxes_fault();
+// Brings any piece state a resumed save or a script may hand over back within the
+// rules: gbox into 1..5, counts into 0..300, list entries that name no piece, a piece
+// of another box or a piece listed before dropped, box fields outside 0..5 cleared,
+// single pieces with a box that their box does not list appended to it. Changes
+// nothing when boxes_fault() is "".
+void box_repair();
 
 // Back to the start values of the box screen's own globals (tests).
 void boxes_reset();

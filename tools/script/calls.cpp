@@ -151,6 +151,19 @@ const std::map<std::string, operation_fn>& operations() {
       {"ord", [](const auto& a) { return ord(num(a, 0)); }},
       {"ord_init", none(ord_init)},
       {"ord_xy", none(ord_xy)},
+      {"box_repair", none(box_repair)},
+      // rearrange LEN N: shuffles the list 0, 1, .., LEN with n = N; the list goes to
+      // result_text, its entries separated by blanks.
+      {"rearrange",
+       [](const auto& a) {
+         std::vector<int> list;
+         for (int i = 0; i <= num(a, 0); ++i) list.push_back(i);
+         rearrange(list, num(a, 1));
+         gscript_result_text.clear();
+         for (size_t i = 0; i < list.size(); ++i)
+           gscript_result_text += (i ? " " : "") + std::to_string(list[i]);
+         return 0;
+       }},
       // sorting commands
       {"edge", none(edge)},
       {"groups_vis", none(groups_vis)},
