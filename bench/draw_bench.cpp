@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 
+#include "ratio_reporter.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 
@@ -141,18 +142,6 @@ void BM_collide_pointer_300(benchmark::State& state) {
 }
 BENCHMARK(BM_collide_pointer_300)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration so the ratios come from this very run.
-class ratio_reporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> ns;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        ns[r.benchmark_name()] = r.GetAdjustedRealTime() *
-                                 (r.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 
