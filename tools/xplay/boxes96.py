@@ -1,0 +1,125 @@
+#!/usr/bin/python3
+"""Sorts a 96-piece library jigsaw into boxes in the real game window, xdotool only.
+
+Run through tools/xplay/run_boxes, which stages a copy of the game whose built-in
+jigsaw is the library's 96-piece "0150chameleon", under Xvfb. The driver knows the
+game only through screenshots: a loose piece on the box screen is a run of pixels
+that differ from the table colour along the row of the area it lies in.
+
+Restarts the jigsaw scattered, goes to the box screen, files ten pieces into box 2, goes back to the table, hides
+and shows box 2 there, then files one piece into box 3 and colour-matches into it.
+Screenshots of each stage are left in the stage folder.
+"""
+import os
+import subprocess
+import sys
+import time
+
+import numpy as np
+from PIL import Image
+
+STAGE = sys.argv[1]
+window = None
+
+
+def run(*args):
+    return subprocess.run(args, capture_output=True, text=True).stdout.strip()
+
+
+def shot(keep=None):
+    run('import', '-window', window, STAGE + '/screen.png')
+    im = np.asarray(Image.open(STAGE + '/screen.png').convert('RGB')).astype(int)
+    if keep:
+        Image.fromarray(im.astype(np.uint8)).save(STAGE + '/' + keep)
+    return im
+
+
+def key(k, wait=0.4):
+    run('xdotool', 'key', '--window', window, k)
+    time.sleep(wait)
+
+
+def click_at(x, y):
+    run('xdotool', 'mousemove', '--window', window, str(x), str(y))
+    time.sleep(0.15)
+    run('xdotool', 'click', '--window', window, '1')
+    time.sleep(0.3)
+
+
+def background(im):
+    """The table colour: the commonest colour of the loose-piece area."""
+    area = im[80:, :].reshape(-1, 3)
+    colours, counts = np.unique(area, axis=0, return_counts=True)
+    return colours[counts.argmax()]
+
+
+def runs_on_row(im, y, bg):
+    """Centres of the runs of at least 20 pixels that are not the table colour."""
+    row = np.abs(im[y] - bg).sum(axis=1) > 6
+    centres, start = [], None
+    for x, on in enumerate(list(row) + [False]):
+        if on and start is None:
+            start = x
+        elif not on and start is not None:
+            if x - start >= 20:
+                centres.append((start + x) // 2)
+            start = None
+    return centres
+
+
+def tray(im):
+    return im[11:69, 76:788]
+
+
+def file_pieces(n, rows=(106, 164, 222)):
+    """Clicks loose pieces until n of them have gone into the tray."""
+    filed = 0
+    for y in rows:
+        im = shot()
+        for x in runs_on_row(im, y, background(im)):
+            if filed == n:
+                return filed
+            before = tray(im)
+            click_at(x, y)
+            im = shot()
+            if np.abs(tray(im) - before).sum() > 0:
+                filed += 1
+    return filed
+
+
+env = dict(os.environ, HOME=STAGE + '/home')
+os.makedirs(env['HOME'], exist_ok=True)
+game = subprocess.Popen([STAGE + '/quarvel'], env=env, stderr=subprocess.DEVNULL)
+time.sleep(2)
+window = run('xdotool', 'search', '--name', 'Quarvel v6').split('\n')[0]
+time.sleep(8)  # the opening assembles the 96 pieces
+shot('1-opened.png')
+# The opening leaves the jigsaw assembled: restart it scattered (R, then Y to confirm).
+key('r')
+key('y', 1.5)
+shot('1-scattered.png')
+key('b', 1.0)
+key('2', 0.6)
+shot('2-box-screen.png')
+print('ten pieces filed into box 2:', file_pieces(10) == 10)
+shot('3-box2-ten.png')
+key('j', 0.8)
+table = shot('4-table.png')
+key('2', 0.8)
+hidden = shot('5-box2-hidden.png')
+key('2', 0.8)
+shown = shot('6-box2-shown.png')
+changed = np.abs(hidden - table).sum(axis=2) > 0
+print('pixels that changed when box 2 was hidden:', int(changed.sum()))
+print('pixels that differ after showing it again:', int((np.abs(shown - table).sum(axis=2) > 0).sum()))
+key('b', 1.0)
+key('3', 0.6)
+shot('7-box3-empty.png')
+print('one piece filed into box 3:', file_pieces(1) == 1)
+one = shot('8-box3-one.png')
+key('m', 1.0)
+matched = shot('9-box3-matched.png')
+print('tray pixels that changed by colour matching:', int((np.abs(tray(matched) - tray(one)).sum(axis=2) > 0).sum()))
+key('Escape', 0.5)
+key('Escape', 0.5)
+print('the game ended with status', game.wait(timeout=5))
