@@ -261,15 +261,20 @@ void write_plain_rows(int k) {
   set_blend(blend_mode::alpha);
   set_alpha(1);
   set_color(24, 24, 24);
+  // The rows are written in the game's font; a sheet with a row too long for it at
+  // that size writes all its rows in the smaller one, so the list stays even.
+  const int room = help_row_w - 58;
+  set_font(gfont1);
+  font words = gfont1;
+  for (int i = 0; i < s.n; ++i)
+    if (text_width(s.rows[i].text) > room) words = gfont2;
   for (int i = 1; i <= s.n; ++i) {
     const help_row_type& row = s.rows[i - 1];
     const spot_type h = hotspot(k, i);
     const std::string key = row.letter == '-' ? "Esc" : std::string(1, row.letter);
     set_font(gfont1);
     text(key, h.left + 24, h.top + help_row_h / 2, 1, 1);
-    // A description too long for the row at the game's size takes its smaller font.
-    const int room = help_row_w - 58;
-    if (text_width(row.text) > room) set_font(gfont2);
+    set_font(words);
     text(row.text, h.left + 52, h.top + help_row_h / 2, 0, 1);
   }
   set_font(gfont1);
