@@ -352,3 +352,14 @@ TEST_F(HelpTest, AClickOffTheRowsClosesTheHelpAndMayGoOn) {
   EXPECT_EQ(gstate, "jigsaw");
   EXPECT_EQ(gmov, 3);
 }
+
+TEST_F(HelpTest, EachPictureIsLoadedOnFirstUseAndKept) {
+  for (const image img : ghelp) EXPECT_EQ(img, nullptr);
+  open_over("box");
+  const image first = ghelp[1];
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(ghelp[2], nullptr);
+  key('H');
+  open_over("box");
+  EXPECT_EQ(ghelp[1], first);
+}
