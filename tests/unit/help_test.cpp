@@ -363,3 +363,68 @@ TEST_F(HelpTest, EachPictureIsLoadedOnFirstUseAndKept) {
   open_over("box");
   EXPECT_EQ(ghelp[1], first);
 }
+
+// What a row leaves behind, besides the state: the pieces, the boxes, the switches, the
+// screen and the pop-up.
+static std::vector<int> play_state() {
+  std::vector<int> s;
+  for (int k = 1; k <= gtot; ++k) {
+    const piece_type& p = gpiece[k];
+    s.insert(s.end(), {p.x, p.y, p.a, p.visible, p.gp, p.box});
+  }
+  for (int b = 1; b <= 5; ++b) s.insert(s.end(), {gbox_vis[b], gbox_pce_n[b]});
+  s.insert(s.end(), {group_vis, gorphan_vis, gswatch_visible, gpic_visible, gbox, gfull_screen,
+                     gwindow, gunrotate_state, gtidy.k, gmov, screen_w()});
+  for (char c : gpop) s.push_back(c);
+  return s;
+}
+
+// Each row does what its key does on the screen below, whatever the command's own code
+// does: the same start, the same random numbers, the same point of reference for tidy
+// (where the pointer was when the help opened, and where it is when the key is typed).
+TEST_F(HelpTest, EveryRowDoesWhatItsKeyDoesOnItsScreen) {
+  const int px = 300, py = 200;
+  auto start = [&](const layout_type& l) {
+    size(0);
+    load_solved("help_grid");
+    for (int k = 1; k <= gtot; ++k) {
+      gpiece[k].x += 13 * k;
+      gpiece[k].box = 0;
+      gpiece[k].visible = k % 3 != 0;
+    }
+    gpiece[6].gp = gpiece[7].gp = 1;  // one joined pair in the middle
+    gp_curr = 1;
+    for (int b = 1; b <= 5; ++b) gbox_pce_n[b] = 0;
+    gbox = 1;
+    gpop = "";
+    gtidy.k = 0;
+    gunrotate_state = 0;
+    group_vis = gorphan_vis = 1;
+    gswatch_visible = gpic_visible = 0;
+    for (int b = 1; b <= 5; ++b) gbox_vis[b] = 1;
+    gstate = l.screen;
+    move_to(px, py);
+  };
+  for (const layout_type& l : k_layouts) {
+    const std::string letters = l.letters;
+    for (size_t c = 0; c < letters.size(); ++c) {
+      const char letter = letters[c];
+      if (letter == 'H' || letter == '-') continue;  // these two differ by design
+      start(l);
+      seed_rnd(7);
+      key(letter == '=' ? static_cast<int>(key_equals) : letter);
+      const std::vector<int> by_key = play_state();
+
+      start(l);
+      key('H');
+      seed_rnd(7);
+      const row_spot_type r = row_spot(l, static_cast<int>(c) + 1);
+      click(r.left + 151, r.top + 14);
+      // The key's two passes after the command, for the row too.
+      main_loop_pass();
+      main_loop_pass();
+      EXPECT_EQ(play_state(), by_key) << l.screen << " row " << c + 1 << " (" << letter << ")";
+    }
+  }
+  size(0);
+}
