@@ -36,7 +36,7 @@ void fetch_prefer() {
   }
 }
 
-void save_prefer() {
+int save_prefer() {
   const std::string path = gsave_dir + "prefer.txt";
   std::vector<std::string> lines;
   for (int v : {gauto_help, gfull_screen0, gsound, gwindow0, ghelp_popup, gsave, gbgd_save})
@@ -45,7 +45,7 @@ void save_prefer() {
     for (int v : {gred, green, gblue}) lines.push_back(std::to_string(v));
   if (!write_lines(path, lines)) {
     error_exit("Unable to save to " + path);
-    return;
+    return 0;
   }
   // Accepting with one colour kept keeps the colour the table has now.
   if (gbgd_save != 0) {
@@ -53,6 +53,7 @@ void save_prefer() {
     greenk = green;
     gbluek = gblue;
   }
+  return 1;
 }
 
 void prefer_reset() {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -69,9 +70,16 @@ bool set_mode(const std::string& path, unsigned mode) {
 
 bool read_lines(const std::string& path, std::vector<std::string>& lines) {
   lines.clear();
+  // Only a regular file: a folder opens as a stream on this platform and then throws
+  // on the first read. The game's text files are a few kilobytes; more is not theirs.
+  constexpr size_t k_cap = 4u << 20;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string data(std::min(static_cast<size_t>(st.st_size), k_cap), '\0');
+  in.read(data.data(), static_cast<std::streamsize>(data.size()));
+  data.resize(static_cast<size_t>(in.gcount()));
   std::string line;
   bool open_line = false;  // bytes seen since the last line end
   for (char c : data) {

@@ -89,11 +89,12 @@ void pending_left_click() {
   if (gleft_click != 1) return;
   if (gstate == "help") {
     gstate = gstate1;
-    // Help over the table is tested against the table's help picture; one never
-    // loaded counts as not hit.
-    const int on_help = ghelp[0] ? cmouse_in(ghelp[0], 0, 0, image_width(ghelp[0]),
-                                             image_height(ghelp[0]))
-                                 : 0;
+    // The click is tested against the table's help picture whatever screen the help
+    // lay over; it is loaded first if it never was, so a click on the picture shown
+    // never falls through to the screen below.
+    const image table_help = help_image(0);
+    const int on_help =
+        cmouse_in(table_help, 0, 0, image_width(table_help), image_height(table_help));
     if (!on_help && gstate == "jigsaw") {
       swatch();
       if (gleft_click) picture();
@@ -167,8 +168,7 @@ void key_escape_pressed() {
     gpop = "X";
   }
   if (gstate == "prefer") {
-    gauto_helpk = -1;
-    gstate = "jigsaw";
+    prefer_cancel();
     gpop = "";
   }
 }

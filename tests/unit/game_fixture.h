@@ -29,6 +29,7 @@ class GameTest : public ::testing::Test {
     shell_reset();
     puzzle_reset();
     prefer_reset();
+    help_reset();
     std::string why;
     ASSERT_TRUE(platform_init(backend_kind::headless, why)) << why;
     gfixed_seed = 1;

@@ -55,6 +55,10 @@ TEST(PlatformFiles, ReadLinesFollowsTheLineConventions) {
   }
   std::vector<std::string> got;
   EXPECT_FALSE(read_lines(dir + "missing.txt", got));
+  // A folder where a text file is expected is no file: refused, not thrown.
+  std::filesystem::create_directories(dir + "folder.txt");
+  EXPECT_FALSE(read_lines(dir + "folder.txt", got));
+  EXPECT_TRUE(got.empty());
 }
 
 TEST(PlatformFiles, WriteLinesEndsEachLineWithCrLfAndReadsBack) {

@@ -7,28 +7,15 @@
 #include <string>
 
 #include "art.h"
+#include "help/help.h"
 
 namespace {
 
-constexpr int k_width = 644;  // column 2 ends at 629; 15 pixels of margin either side
-constexpr int k_row_w = 302;
-constexpr int k_row_h = 29;
-constexpr int k_col1_x = 15;
-constexpr int k_col2_x = 327;
-constexpr int k_footer_h = 44;
-
-struct help_row_type {
-  char letter;
-  const char* text;
-};
-
-struct help_sheet_type {
-  const char* file;
-  const char* title;
-  int first_top;  // t0: top of the first row
-  int in_col1;    // rows in column 1
-  std::vector<help_row_type> rows;
-};
+constexpr int k_width = help_sheet_w;  // column 2 ends at 629; 15 pixels of margin either side
+constexpr int k_row_w = help_row_w;
+constexpr int k_row_h = help_row_h;
+constexpr int k_col1_x = help_col1_x;
+constexpr int k_col2_x = help_col2_x;
 
 }  // namespace
 
@@ -77,17 +64,15 @@ static void draw_row(canvas_type& cv, int left, int top, int index, const help_r
 
 static bool make_sheet(const std::string& data, const help_sheet_type& s, std::string& why) {
   int col1_rows = s.in_col1;
-  int col2_rows = static_cast<int>(s.rows.size()) - col1_rows;
-  int rows_bottom = s.first_top + k_row_h * std::max(col1_rows, col2_rows);
-  int h = rows_bottom + k_footer_h;
+  int h = help_sheet_h(s);
+  int rows_bottom = h - help_footer_h;
   canvas_type cv = canvas_make(k_width, h, g_panel_top);
   draw_panel(cv);
-  for (size_t i = 0; i < s.rows.size(); ++i) {
-    int n = static_cast<int>(i);
+  for (int n = 0; n < s.n; ++n) {
     bool first = n < col1_rows;
     int left = first ? k_col1_x : k_col2_x;
     int top = s.first_top + k_row_h * (first ? n : n - col1_rows);
-    draw_row(cv, left, top, first ? n : n - col1_rows, s.rows[i]);
+    draw_row(cv, left, top, first ? n : n - col1_rows, s.rows[n]);
   }
   // Footer under both columns: a rule, the screen's name and how to use the rows.
   float rule_y = rows_bottom + 8.0f;
@@ -106,92 +91,11 @@ static bool make_sheet(const std::string& data, const help_sheet_type& s, std::s
   const char* how = "Click a row, or press its key";
   draw_label(cv, hint, how, k_width - 22.0f - label_width(hint, how),
              mid + cap_height(hint) / 2.0f);
-  return save_png(cv, alpha_rule::plain, data + "images/" + s.file, why);
+  return save_png(cv, alpha_rule::plain, data + s.file, why);
 }
 
 bool make_help(const std::string& data, std::string& why) {
-  const help_row_type dealt_d = {'D', "Start the next unsaved jigsaw"};
-  const help_row_type size_f = {'F', "Switch the screen size"};
-  const help_row_type close_h = {'H', "Close this help"};
-  const help_row_type kill_k = {'K', "Kill jigsaws from the library"};
-  const help_row_type load_l = {'L', "Load a saved jigsaw"};
-  const help_row_type new_n = {'N', "Choose a new jigsaw"};
-  const help_row_type pick_q = {'Q', "Quick pick: a random jigsaw"};
-  const help_row_type save_s = {'S', "Save the jigsaw"};
-  const help_row_type back = {'-', "Back to the table"};
-
-  const help_sheet_type sheets[] = {
-      {"help0.png", "Help: the table", 12, 16,
-       {{'A', "Show all pieces"},
-        {'B', "Sort pieces into boxes"},
-        {'C', "Show / hide the colour swatch"},
-        dealt_d,
-        {'E', "Show / hide the edge pieces"},
-        size_f,
-        {'G', "Show / hide the joined groups"},
-        close_h,
-        {'I', "Preferences"},
-        {'J', "Push the edge pieces to the sides"},
-        kill_k,
-        load_l,
-        {'M', "Put the first piece in its place"},
-        new_n,
-        {'O', "Show / hide the loose pieces"},
-        {'=', "Fetch the jigsaw you saved last"},
-        {'P', "Show / hide the picture"},
-        pick_q,
-        {'R', "Reload: scatter this jigsaw again"},
-        save_s,
-        {'T', "Tidy the loose pieces near here"},
-        {'U', "Turn every piece upright"},
-        {'V', "Restart nearly assembled"},
-        {'W', "Window / full screen"},
-        {'Z', "Hide all pieces"},
-        {'1', "Show / hide the pieces of box 1"},
-        {'2', "Show / hide the pieces of box 2"},
-        {'3', "Show / hide the pieces of box 3"},
-        {'4', "Show / hide the pieces of box 4"},
-        {'5', "Show / hide the pieces of box 5"},
-        {'-', "Exit"}}},
-      {"help1.png", "Help: the box screen", 14, 10,
-       {{'B', "Lay out the loose pieces again"},
-        dealt_d,
-        size_f,
-        close_h,
-        {'I', "Preferences"},
-        kill_k,
-        load_l,
-        {'M', "File the pieces matching this box"},
-        new_n,
-        {'P', "Show / hide the picture"},
-        pick_q,
-        save_s,
-        {'Z', "Hide all pieces, go to the table"},
-        {'0', "Empty this box"},
-        {'1', "Open box 1"},
-        {'2', "Open box 2"},
-        {'3', "Open box 3"},
-        {'4', "Open box 4"},
-        {'5', "Open box 5"},
-        back}},
-      {"help2.png", "Help: saved jigsaws", 16, 4,
-       {dealt_d, size_f, close_h, kill_k, new_n, pick_q, save_s, back}},
-      {"help3.png", "Help: the library", 16, 4,
-       {dealt_d, size_f, close_h, kill_k, load_l, pick_q, save_s, back}},
-      {"help4.png", "Help: killing jigsaws", 16, 6,
-       {{'A', "Mark every jigsaw on this page"},
-        dealt_d,
-        size_f,
-        close_h,
-        {'K', "Kill the marked jigsaws"},
-        load_l,
-        new_n,
-        pick_q,
-        save_s,
-        {'U', "Clear the marks on this page"},
-        back}},
-  };
-  for (const help_sheet_type& s : sheets)
+  for (const help_sheet_type& s : ghelp_sheet)
     if (!make_sheet(data, s, why)) return false;
   return true;
 }

@@ -94,7 +94,7 @@ const std::map<std::string, operation_fn>& operations() {
       {"pop_key", one_int(pop_key)},
       // preferences
       {"fetch_prefer", none(fetch_prefer)},
-      {"save_prefer", none(save_prefer)},
+      {"save_prefer", result(save_prefer)},
       // puzzle state, folders, scattering
       {"align", one_int(align)},
       {"complete", result(complete)},
@@ -213,6 +213,8 @@ const std::map<std::string, operation_fn>& operations() {
          return 0;
        }},
       {"prefer", none(prefer)},
+      {"prefer_cancel", none(prefer_cancel)},
+      {"help_hotspot", result(help_hotspot)},
       {"yes_no",
        [](const auto& a) {
          yes_no(num(a, 0), num(a, 1), num(a, 2), num(a, 3));
