@@ -382,4 +382,117 @@ TEST_F(LibraryTest, AReadOnlyLibraryIsReportedPerJigsaw) {
     chmod(e.path().c_str(), 0755);
 }
 
+// ---------------------------------------------------------------- pop-ups
+
+class PopupTest : public LibraryTest {
+ protected:
+  // The built-in jigsaw finished on the table, its celebration over.
+  void SetUp() override {
+    LibraryTest::SetUp();
+    gstate = "jigsaw";
+    gstart = 0;
+    gmouse_visible = 1;
+    solve();
+  }
+
+  static void solve() {
+    gname = "0000kelpo";
+    ASSERT_EQ(load_fixed(gname), 1);
+    for (int k = 1; k <= gtot; ++k) {
+      gpiece[k].x = gpiece[k].x0;
+      gpiece[k].y = gpiece[k].y0;
+      gpiece[k].a = 0;
+      gpiece[k].gp = 1;
+    }
+    gfinale = 1;
+    gpop = "";
+    gended = 0;
+    gstate = "jigsaw";
+  }
+
+  // Runs the main loop until it has taken every queued event, and one pass more.
+  static void run() {
+    for (int guard = 0; headless_queue_size() > 0 && guard < 1000 && !gended; ++guard)
+      main_loop_pass();
+    main_loop_pass();
+  }
+  static void send_key(int key) {
+    headless_push({ev_kind::key_down, key, 0});
+    headless_push({ev_kind::key_up, key, 0});
+    run();
+  }
+  static void send_click(int x, int y) {
+    headless_push_motion(x, y);
+    headless_push({ev_kind::mouse_down, 0, 1});
+    run();
+  }
+};
+
+// Every pop-up is drawn centred; its button region counts both edges. A click on the
+// button or Y does the pop-up's action (the exit pop-up: a click or Escape); any other
+// click or key only closes it, and the click goes no further.
+TEST_F(PopupTest, ConfirmedOnTheButtonOrByYDismissedByAnythingElse) {
+  // 394 x 116 pictures sit at (203, 242), the 376 x 110 exit picture at (212, 245).
+  struct popup_case {
+    const char* pop;
+    int key;
+    int x1, y1, x2, y2;           // button region on the screen
+    std::function<bool()> acted;  // nullptr: the action leaves nothing to see here
+  } pops[] = {
+      {"R", 'R', 357, 310, 442, 341, [] { return complete() == 0; }},
+      {"Q", 'Q', 357, 310, 442, 341, [] { return gname != "0000kelpo"; }},
+      {"D", 'D', 357, 310, 442, 341, [] { return gname == "A"; }},
+      {"=", key_equals, 357, 310, 442, 341, nullptr},
+      {"X", key_escape, 361, 274, 438, 324, [] { return gended == 1; }},
+  };
+  for (const popup_case& p : pops) {
+    struct {
+      const char* how;
+      std::function<void()> act;
+      bool confirms;
+    } triggers[] = {
+        {"top-left edge", [&] { send_click(p.x1, p.y1); }, true},
+        {"bottom-right edge", [&] { send_click(p.x2, p.y2); }, true},
+        {"Y", [] { send_key('Y'); }, std::string(p.pop) != "X"},
+        {"left of it", [&] { send_click(p.x1 - 1, p.y1); }, false},
+        {"above it", [&] { send_click(p.x1, p.y1 - 1); }, false},
+        {"right of it", [&] { send_click(p.x2 + 1, p.y2); }, false},
+        {"below it", [&] { send_click(p.x2, p.y2 + 1); }, false},
+        {"far away", [] { send_click(5, 590); }, false},
+        {"key 9", [] { send_key('9'); }, false},
+        {"Control", [] { send_key(key_lcontrol); }, false},
+    };
+    for (const auto& t : triggers) {
+      SCOPED_TRACE(testing::Message() << "pop-up " << p.pop << ", " << t.how);
+      solve();
+      const std::vector<int> before = table();
+      send_key(p.key);
+      ASSERT_EQ(gpop, p.pop);
+      t.act();
+      EXPECT_EQ(gpop, "");
+      EXPECT_EQ(gleft_click, 0);
+      if (p.acted) {
+        EXPECT_EQ(p.acted(), t.confirms);
+      }
+      if (!t.confirms || !p.acted) {
+        EXPECT_EQ(table(), before);
+        EXPECT_EQ(gname, "0000kelpo");
+        EXPECT_EQ(gstate, "jigsaw");  // no click went on to open the help
+      }
+    }
+    // Its own key again closes it; another pop-up's key replaces it.
+    solve();
+    send_key(p.key);
+    send_key(p.key);
+    if (std::string(p.pop) == "X")
+      EXPECT_EQ(gended, 1);  // Escape twice ends the game
+    else
+      EXPECT_EQ(gpop, "");
+    solve();
+    send_key(p.key);
+    send_key('Q');
+    EXPECT_EQ(gpop, std::string(p.pop) == "Q" ? "" : "Q");
+  }
+}
+
 }  // namespace
