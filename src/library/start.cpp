@@ -79,7 +79,7 @@ void new1() {
 void quick_pick() {
   // A list that a kill (or a failed start) marked unbuilt is built again: a killed
   // jigsaw must never be drawn.
-  if (gnew_last == 0 || gnew_page == 0) {
+  if (gnew_last == 0 || gnew_page == 0 || gnew_list.size() < 2) {
     please_wait("please wait");
     new_init();
   }
