@@ -38,6 +38,8 @@ std::string load_which();
 void draw_arrows();
 int try_arrow();
 void page_heading(const std::string& state);
+// The text page_heading shows for the browser of `state`.
+std::string heading_text(const std::string& state);
 void left1();
 void right1();
 int marked_count();

@@ -1,4 +1,8 @@
-// Starting a jigsaw afresh: the play state cleared, pieces scattered, boxes emptied.
+// Starting a jigsaw: from the library browser, at random, as the first one not saved
+// yet, or the current one afresh.
+#include <algorithm>
+
+#include "help/help.h"
 #include "library/library.h"
 #include "puzzle/puzzle.h"
 #include "shell/shell.h"
@@ -24,4 +28,96 @@ void reload() {
   reset();  // which stops the music first
   shuffle();
   for (int b = 1; b <= 5; ++b) gbox_pce_n[b] = 0;
+}
+
+namespace {
+
+// The start sequence for jigsaw `name`; kept_colour applies the player's kept table
+// colour. The folder is read before anything on the table changes: a folder that
+// vanished since the list was made has been reported by load_fixed, and the jigsaw on
+// the table stays exactly as it was, unsaved work included. The library list is then
+// rebuilt at its next use, so the vanished jigsaw is not offered again. 1 when started.
+int start_jigsaw(const std::string& name, int kept_colour) {
+  if (!plain_name(name)) {
+    error_exit("can't find " + gnew + "jigsaws/" + name);
+    gnew_page = 0;
+    return 0;
+  }
+  if (!load_fixed(name)) {
+    gnew_page = 0;
+    return 0;
+  }
+  gname = name;
+  reset();  // after the load, so a failed load leaves the play state alone too
+  shuffle();
+  for (int b = 1; b <= 5; ++b) gbox_pce_n[b] = 0;
+  if (kept_colour && gbgd_save == 1) {
+    gred = gredk;
+    green = greenk;
+    gblue = gbluek;
+  }
+  gstate = "jigsaw";
+  return 1;
+}
+
+}  // namespace
+
+void new1() {
+  new_display("new1");
+  if (!gleft_click) return;
+  const std::string name = new_which();
+  if (!name.empty()) {
+    gleft_click = 0;
+    please_wait("please wait");
+    start_jigsaw(name, 1);  // on failure the browser stays, its list rebuilt
+  } else if (try_arrow()) {
+    gleft_click = 0;
+  }
+  // A click on neither stays pending for the main loop.
+}
+
+void quick_pick() {
+  // A list that a kill (or a failed start) marked unbuilt is built again: a killed
+  // jigsaw must never be drawn.
+  if (gnew_last == 0 || gnew_page == 0 || gnew_list.size() < 2) {
+    please_wait("please wait");
+    new_init();
+  }
+  const std::string current = gname;
+  const int last = std::min(gnew_last, static_cast<int>(gnew_list.size()) - 1);
+  bool other = false;
+  for (int i = 1; i <= last; ++i) other = other || gnew_list[i].qv != current;
+  // With the current jigsaw alone in the library there is nothing else to draw: it
+  // starts afresh.
+  std::string name = gnew_list[1].qv;
+  if (other) {
+    do name = gnew_list[rand_int(1, last)].qv;
+    while (name == current);
+  }
+  start_jigsaw(name, 0);
+}
+
+void dont_look_first() {
+  please_wait("please wait");
+  gstate = "jigsaw";
+  if (gload_page == 0) load_init();
+  if (gnew_page == 0) new_init();
+  std::string name;
+  if (gload_last == 0) {
+    name = gnew_list[1].qv;
+  } else if (gnew_last == gload_last) {
+    quick_pick();
+    return;
+  } else {
+    // Both lists are sorted alike with the built-in jigsaw last: the first place where
+    // they differ is a library jigsaw with no saved game.
+    int i = 1;
+    while (i <= gload_last && i <= gnew_last && gnew_list[i].qv == gload_list[i].qv) ++i;
+    if (i > gnew_last) {  // only a hand-made list can get here
+      quick_pick();
+      return;
+    }
+    name = gnew_list[i].qv;
+  }
+  start_jigsaw(name, 1);
 }

@@ -1,0 +1,315 @@
+// The paged thumbnail browsers: the library (choosing a jigsaw, marking jigsaws to
+// kill) and the saved jigsaws. Both share one page machinery: a list built once, a
+// grid of thumbnails loaded when first shown, four page arrows and a heading.
+#include <algorithm>
+
+#include "library/library.h"
+#include "shell/shell.h"
+
+std::vector<tn3_type> gnew_list(1);
+int gnew_last, gnew_last_page;
+std::vector<tn3_type> gload_list(1);
+int gload_last, gload_last_page;
+image gcross;
+
+namespace {
+
+const char* const kelpo = "0000kelpo";
+
+struct page_geometry {
+  int cols, rows;  // cells on a page
+  int x, y;        // top-left of the first cell
+  int dx, dy;      // cell pitch, and the size of a cell's click box
+  float scale;     // thumbnail drawing scale
+};
+
+page_geometry geometry(bool saved) {
+  if (saved) return gfull_screen ? page_geometry{5, 4, 23, 66, 196, 149, 0.73f}
+                                 : page_geometry{4, 3, 8, 66, 196, 149, 0.73f};
+  return gfull_screen ? page_geometry{10, 9, 23, 66, 98, 74, 0.36f}
+                      : page_geometry{8, 7, 8, 66, 98, 74, 0.36f};
+}
+
+int per_page(const page_geometry& g) { return g.cols * g.rows; }
+
+int page_count(int entries, const page_geometry& g) {
+  return (entries + per_page(g) - 1) / per_page(g);
+}
+
+// A thumbnail that would not load is tried once per list, not on every pass.
+std::vector<char> gnew_failed, gload_failed;
+
+std::string thumbnail_path(bool saved, const std::string& name) {
+  return saved ? gsave_dir + name + ".png" : gnew + "jigsaws/" + name + "/tn.png";
+}
+
+// The browser the arrows and the arrow keys work on; the help overlay shows the
+// browser beneath it.
+bool saved_browser() { return gstate == "load1" || (gstate == "help" && gstate1 == "load1"); }
+
+// Walks page `page` of a list: from the page's first entry on, each entry that has a
+// thumbnail fills the next cell along the row, then the next row, until the page is
+// full or the list ends. An entry without a thumbnail takes no cell: it is neither
+// drawn nor hit, so a click always lands on what the player sees. With `load` the
+// thumbnails not tried yet are loaded on the way; `skip` entries take no cell either.
+template <typename F>
+void walk_page(bool saved, bool load, bool (*skip)(const tn3_type&), F f) {
+  std::vector<tn3_type>& list = saved ? gload_list : gnew_list;
+  std::vector<char>& failed = saved ? gload_failed : gnew_failed;
+  const int page = saved ? gload_page : gnew_page;
+  const int last = std::min(saved ? gload_last : gnew_last, static_cast<int>(list.size()) - 1);
+  const page_geometry g = geometry(saved);
+  if (page < 1) return;
+  failed.resize(list.size());
+  int cell = 0;
+  for (int i = per_page(g) * (page - 1) + 1; i <= last && cell < per_page(g); ++i) {
+    tn3_type& e = list[i];
+    if (!e.img && load && !failed[i]) {
+      e.img = load_image(thumbnail_path(saved, e.qv), IMG_PLAIN);
+      if (!e.img) failed[i] = 1;
+    }
+    if (!e.img || (skip && skip(e))) continue;
+    f(e, g.x + cell % g.cols * g.dx, g.y + cell / g.cols * g.dy);
+    ++cell;
+  }
+}
+
+// The entry whose click box holds the pointer; boxes share their edges, and the
+// earlier entry wins an edge.
+tn3_type* entry_at_pointer(bool saved) {
+  int mx, my;
+  mouse_position(mx, my);
+  const page_geometry g = geometry(saved);
+  tn3_type* hit = nullptr;
+  walk_page(saved, false, nullptr, [&](tn3_type& e, int x, int y) {
+    if (!hit && x <= mx && mx <= x + g.dx && y <= my && my <= y + g.dy) hit = &e;
+  });
+  return hit;
+}
+
+// Draws one browser's page; `cross` draws the kill marks.
+void draw_page(bool saved, bool cross) {
+  const page_geometry g = geometry(saved);
+  set_color(255, 255, 255);
+  set_alpha(1);
+  set_blend(blend_mode::alpha);
+  walk_page(saved, true, nullptr, [&](tn3_type& e, int x, int y) {
+    e.x = x;
+    e.y = y;
+    set_scale(g.scale, g.scale);
+    draw_image(e.img, x, y);
+    if (cross && e.marked) {
+      set_scale(1, 1);
+      draw_image(gcross, x, y);
+    }
+  });
+  set_scale(1, 1);
+}
+
+void free_thumbnails(std::vector<tn3_type>& list) {
+  for (tn3_type& e : list) free_image(e.img);
+}
+
+// Replaces a list by the names given, in order, numbered from 1.
+void fill_list(std::vector<tn3_type>& list, std::vector<char>& failed,
+               const std::vector<std::string>& names) {
+  // A list is rebuilt after every save and kill; its old thumbnails would otherwise
+  // pile up for as long as the game runs.
+  free_thumbnails(list);
+  list.assign(1, tn3_type{});
+  for (const std::string& name : names) {
+    tn3_type e;
+    e.qv = name;
+    e.n = static_cast<int>(list.size());
+    list.push_back(e);
+  }
+  failed.assign(list.size(), 0);
+}
+
+void change_page(int& page, int to) {
+  if (to == page) return;
+  page = to;
+  please_wait("please wait");
+}
+
+}  // namespace
+
+void new_init() {
+  bool ok = false;
+  std::vector<std::string> names;
+  for (const std::string& name : list_dir(gnew + "jigsaws", ok))
+    // Only plain names become paths; the built-in jigsaw is added last, below.
+    if (name != kelpo && plain_name(name) && is_dir(gnew + "jigsaws/" + name))
+      names.push_back(name);
+  std::sort(names.begin(), names.end());  // byte order: "Zebra" before "apple"
+  names.push_back(kelpo);
+  fill_list(gnew_list, gnew_failed, names);
+  gnew_page = 1;
+  gnew_last = static_cast<int>(names.size());
+}
+
+void load_init() {
+  bool ok = false;
+  bool kelpo_saved = false;
+  std::vector<std::string> names;
+  for (const std::string& file : list_dir(gsave_dir, ok)) {
+    if (file.size() <= 4 || file.compare(file.size() - 4, 4, ".png") != 0) continue;
+    const std::string name = file.substr(0, file.size() - 4);
+    if (name == kelpo)
+      kelpo_saved = true;
+    else if (plain_name(name))
+      names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  if (kelpo_saved) names.push_back(kelpo);
+  fill_list(gload_list, gload_failed, names);
+  gload_page = 1;
+  gload_last = static_cast<int>(names.size());
+}
+
+void new_display(const std::string& state) {
+  const bool del = state == "delete1";
+  set_cls_color(del ? 255 : 224, del ? 0 : 255, del ? 0 : 255);
+  cls();
+  if (gnew_page == 0) {
+    please_wait("please wait");
+    new_init();
+    cls();
+  }
+  gnew_last_page = page_count(gnew_last, geometry(false));
+  draw_page(false, del);
+  draw_arrows();
+  page_heading(state);
+}
+
+void load_display() {
+  set_cls_color(224, 255, 255);
+  cls();
+  if (gload_page == 0) {
+    please_wait("please wait");
+    load_init();
+    cls();
+  }
+  gload_last_page = page_count(gload_last, geometry(true));
+  draw_page(true, false);
+  draw_arrows();
+  page_heading("load1");
+}
+
+std::string new_which() {
+  tn3_type* e = entry_at_pointer(false);
+  if (!e) return "";
+  // The built-in jigsaw, and any name made to look like it, is never marked by a click.
+  if (gstate == "delete1" && e->qv.compare(0, 4, "0000") != 0) e->marked = 1 - (e->marked != 0);
+  return e->qv;
+}
+
+std::string load_which() {
+  tn3_type* e = entry_at_pointer(true);
+  return e ? e->qv : "";
+}
+
+namespace {
+
+// The four arrows' left edges for the current size: first, previous, next, last.
+void arrow_xs(int xs[5]) {
+  const int x0 = gfull_screen ? 23 : 9;
+  const int x3 = x0 + (gfull_screen ? 806 : 610);
+  xs[1] = x0;
+  xs[2] = x0 + 87;
+  xs[3] = x3;
+  xs[4] = x3 + 87;
+}
+
+}  // namespace
+
+void draw_arrows() {
+  const bool saved = saved_browser();
+  const int page = saved ? gload_page : gnew_page;
+  const int pages = saved ? gload_last_page : gnew_last_page;
+  int xs[5];
+  arrow_xs(xs);
+  set_color(255, 255, 255);
+  set_alpha(1);
+  set_blend(blend_mode::alpha);
+  set_scale(1, 1);
+  for (int a = 1; a <= 4; ++a) {
+    const bool back = a <= 2;
+    if ((back && page >= 2) || (!back && page < pages)) draw_image(garrow3[a], xs[a], 12);
+  }
+}
+
+int try_arrow() {
+  const bool saved = saved_browser();
+  int& page = saved ? gload_page : gnew_page;
+  const int pages = saved ? gload_last_page : gnew_last_page;
+  int xs[5];
+  arrow_xs(xs);
+  int mx, my;
+  mouse_position(mx, my);
+  int hit = 0;
+  for (int a = 1; a <= 4; ++a)
+    if (xs[a] <= mx && mx <= xs[a] + 84 && 12 <= my && my <= 52) hit = a;
+  if (hit == 0) return 0;
+  // A list not built yet keeps page 0, so the next display still builds it.
+  if (page >= 1) {
+    if (hit == 1) page = 1;
+    if (hit == 2 && page > 1) --page;
+    if (hit == 3 && page < pages) ++page;
+    if (hit == 4) page = std::max(pages, 1);
+  }
+  // Even a click on a hidden arrow is taken, so it never reaches the table.
+  please_wait("please wait");
+  return 1;
+}
+
+std::string heading_text(const std::string& state) {
+  const bool saved = state == "load1";
+  std::string t = "Page " + std::to_string(saved ? gload_page : gnew_page) + " of " +
+                  std::to_string(saved ? gload_last_page : gnew_last_page);
+  if (saved) t = "Saved Jigsaws    " + t;
+  const int k = state == "delete1" ? marked_count() : 0;
+  if (k > 0) t += "   Press K to Kill " + std::to_string(k) + " jigsaw" + (k == 1 ? "" : "s");
+  return t;
+}
+
+void page_heading(const std::string& state) { message(heading_text(state), 30, 1.0f); }
+
+void left1() {
+  int* page = gstate == "load1" ? &gload_page
+              : (gstate == "new1" || gstate == "delete1") ? &gnew_page
+                                                           : nullptr;
+  if (page && *page >= 2) change_page(*page, *page - 1);
+}
+
+void right1() {
+  const bool saved = gstate == "load1";
+  if (!saved && gstate != "new1" && gstate != "delete1") return;
+  int& page = saved ? gload_page : gnew_page;
+  const int pages = saved ? gload_last_page : gnew_last_page;
+  // Page 0 is a list not built yet; the next display builds it on page 1.
+  if (page >= 1 && page < pages) change_page(page, page + 1);
+}
+
+int marked_count() {
+  int k = 0;
+  for (size_t i = 1; i < gnew_list.size(); ++i) k += gnew_list[i].marked != 0;
+  return k;
+}
+
+void mark_all(int v) {
+  // The built-in jigsaw is the one the game falls back on after a kill.
+  walk_page(false, false, [](const tn3_type& e) { return e.qv == kelpo; },
+            [v](tn3_type& e, int, int) { e.marked = v; });
+}
+
+void library_reset() {
+  // The thumbnails went with the platform that made them; they are dropped, not freed.
+  gnew_list.assign(1, tn3_type{});
+  gload_list.assign(1, tn3_type{});
+  gnew_failed.clear();
+  gload_failed.clear();
+  gnew_last = gnew_last_page = 0;
+  gload_last = gload_last_page = 0;
+  gcross = nullptr;
+}

@@ -1,0 +1,89 @@
+// Killing jigsaws: the library on red, marks by click or by page, and K to delete the
+// marked jigsaws with their saved games.
+#include "library/library.h"
+#include "puzzle/puzzle.h"
+#include "shell/shell.h"
+
+namespace {
+
+int gkilled;  // library folders delete0 removed since delete_k began
+
+// Whether the save folder holds `file`, as a listing shows it: a link counts as
+// itself, whatever it points at (or whether it points anywhere).
+bool in_save_dir(const std::string& file) {
+  bool ok = false;
+  for (const std::string& f : list_dir(gsave_dir, ok))
+    if (f == file) return true;
+  return false;
+}
+
+// Deletes one file of the save folder if it is there; 0 after reporting a failure.
+int delete_saved(const std::string& file) {
+  if (!in_save_dir(file)) return 1;
+  // Unlinking never follows a link, and it refuses a folder that has the name.
+  if (delete_file(gsave_dir + file)) return 1;
+  error_exit("Unable to delete " + gsave_dir + file);
+  return 0;
+}
+
+// Whether the library folder takes changes. Checked before anything of a jigsaw is
+// deleted: where the library can't be written, a kill would otherwise empty a jigsaw's
+// folder and then fail to remove the folder itself, leaving a broken jigsaw behind.
+bool library_writable() {
+  const std::string probe = gnew + "jigsaws/.quarvel-kill-probe";
+  if (!write_lines(probe, {})) return false;
+  delete_file(probe);
+  return true;
+}
+
+}  // namespace
+
+void delete1() {
+  if (!gcross) gcross = load_image(gdata + "images/cross.png", IMG_MASKED | IMG_FILTERED);
+  new_display("delete1");
+  if (!gleft_click) return;
+  if (!new_which().empty() || try_arrow()) gleft_click = 0;
+}
+
+void delete_k() {
+  const int k = marked_count();
+  // Nothing to kill: back to the table, with the jigsaw there and its unsaved work
+  // left alone.
+  if (k == 0) {
+    gstate = "jigsaw";
+    return;
+  }
+  message("Killing " + std::to_string(k) + " jigsaw" + (k == 1 ? "" : "s") + " - please wait", 0,
+          0.5f);
+  present();
+  gkilled = 0;
+  for (size_t i = 1; i < gnew_list.size(); ++i)
+    if (gnew_list[i].marked) delete0(gnew_list[i].qv);
+  gstate = "jigsaw";
+  // When every deletion failed (a library that can't be written) nothing is gone: the
+  // jigsaw on the table and the marks stay.
+  if (gkilled == 0) return;
+  // Killed jigsaws vanish from both browsers: their saved games went with them.
+  gnew_page = 0;
+  gload_page = 0;
+  gmov = 0;  // a piece carried from the table belongs to the jigsaw that goes
+  load_kelpo();
+  for (int b = 1; b <= 5; ++b) gbox_pce_n[b] = 0;
+}
+
+void delete0(const std::string& name) {
+  const std::string folder = gnew + "jigsaws/" + name;
+  // Only a plain name stays inside the library; the built-in jigsaw is never killed,
+  // whatever marks it.
+  if (!plain_name(name) || name == "0000kelpo") {
+    error_exit("Unable to delete " + folder);
+    return;
+  }
+  // A library entry that is a link is removed as a link; what it points at stays.
+  if (!library_writable() || !delete_tree(folder)) {
+    error_exit("Unable to delete " + folder);
+    return;
+  }
+  ++gkilled;
+  if (delete_saved(name + ".png")) delete_saved(name + ".txt");
+}
