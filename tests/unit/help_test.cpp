@@ -138,8 +138,9 @@ class HelpTest : public GameTest {
   }
   // The other size, browser pages back to the first, still in help.
   static bool size_switched(int large) {
+    // The saved browser builds its list as the help draws it; the other lists stay unbuilt.
     return gfull_screen == 1 - large && screen_w() == (large ? 800 : 1024) && gnew_page == 1 &&
-           gload_page == 0 && stays();
+           gload_page == (gstate1 == "load1" ? 1 : 0) && stays();
   }
   static check_fn table_box_toggled(int b) {
     return [b](int) { return gbox_vis[b] == 0 && gbox_vis[b % 5 + 1] == 1 && stays(); };
@@ -402,6 +403,8 @@ TEST_F(HelpTest, EveryRowDoesWhatItsKeyDoesOnItsScreen) {
     group_vis = gorphan_vis = 1;
     gswatch_visible = gpic_visible = 0;
     for (int b = 1; b <= 5; ++b) gbox_vis[b] = 1;
+    // Row A marks the page; a mark left over would make the K row kill the fixture.
+    for (tn3_type& e : gnew_list) e.marked = 0;
     gstate = l.screen;
     move_to(px, py);
   };
