@@ -1,8 +1,13 @@
 // Sound: SDL2_mixer on the desktop; headless runs play nothing and count every load
 // and play by file name for the tests and scenarios.
 //
-// Channels are numbered from 1 for the game (0 means none); mixer channel i is game
-// channel i + 1.
+// A channel handle names one playing instance of a sound, never a mixer slot. The mixer
+// hands a slot to the next sound as soon as the one in it has ended, so a slot number
+// kept for the music would start answering for a click that took the slot, and the
+// game would think the music still played. Each slot remembers the handle of the
+// instance last started in it; a handle whose slot has moved on answers "not playing".
+// The headless backend keeps slots the same way (lowest free slot first, more when all
+// are busy), so scenarios see the reuse the desktop has.
 #include <SDL_mixer.h>
 
 #include <map>
@@ -17,9 +22,12 @@ struct sound_rec {
 static bool g_audio_open = false;
 static std::vector<sound_rec*> g_sounds;  // freed at platform_quit
 static std::map<std::string, int> g_loads, g_plays;
-static std::vector<bool> g_headless_playing;  // by game channel - 1
-// Silent channels (no device) are numbered past every real one and never play.
-static int g_silent_next = 1;
+static std::vector<channel> g_slot_owner;      // by slot: handle of the last instance started
+static std::vector<sound_rec*> g_slot_sound;   // by slot: what that instance plays
+static std::vector<bool> g_headless_playing;   // by slot
+// Handles are never reused. A sound that plays silently (no device) still gets one, and
+// it owns no slot, so it never plays.
+static channel g_next_handle = 1;
 
 static std::string file_name_of(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -30,8 +38,10 @@ void audio_init() {
   g_audio_open = false;
   g_loads.clear();
   g_plays.clear();
+  g_slot_owner.clear();
+  g_slot_sound.clear();
   g_headless_playing.clear();
-  g_silent_next = 1;
+  g_next_handle = 1;
   if (g_platform.kind == backend_kind::headless) return;
   // No sound card is no reason to stop the game: it then runs silently.
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
@@ -77,43 +87,82 @@ sound load_sound(const std::string& path) {
   return s;
 }
 
+// The slot's new owner: a fresh handle for this instance.
+static channel claim_slot(int slot, sound_rec* s) {
+  if (slot >= static_cast<int>(g_slot_owner.size())) {
+    g_slot_owner.resize(slot + 1, 0);
+    g_slot_sound.resize(slot + 1, nullptr);
+  }
+  g_slot_owner[slot] = g_next_handle;
+  g_slot_sound[slot] = s;
+  return g_next_handle++;
+}
+
+// The slot the instance `c` still owns; -1 once another sound has taken it (or never).
+static int slot_of(channel c) {
+  if (c <= 0) return -1;
+  for (size_t i = 0; i < g_slot_owner.size(); ++i)
+    if (g_slot_owner[i] == c) return static_cast<int>(i);
+  return -1;
+}
+
+static int headless_free_slot() {
+  for (size_t i = 0; i < g_headless_playing.size(); ++i)
+    if (!g_headless_playing[i]) return static_cast<int>(i);
+  g_headless_playing.push_back(false);
+  return static_cast<int>(g_headless_playing.size()) - 1;
+}
+
 channel play_sound(sound s) {
   if (!s) return 0;
   if (g_platform.kind == backend_kind::headless) {
     ++g_plays[s->name];
-    g_headless_playing.push_back(true);
-    return static_cast<channel>(g_headless_playing.size());
+    const int slot = headless_free_slot();
+    g_headless_playing[slot] = true;
+    return claim_slot(slot, s);
   }
-  if (!g_audio_open || !s->chunk) return 1000000 + g_silent_next++;
-  int c = Mix_PlayChannel(-1, s->chunk, 0);
-  if (c < 0) {
-    // Every channel busy: a new sound gets a new channel, never steals a playing one.
+  if (!g_audio_open || !s->chunk) return g_next_handle++;
+  int slot = Mix_PlayChannel(-1, s->chunk, 0);
+  if (slot < 0) {
+    // Every slot busy: a new sound gets a new slot, never steals a playing one.
     Mix_AllocateChannels(Mix_AllocateChannels(-1) * 2);
-    c = Mix_PlayChannel(-1, s->chunk, 0);
+    slot = Mix_PlayChannel(-1, s->chunk, 0);
   }
-  return c < 0 ? 0 : c + 1;
+  return slot < 0 ? 0 : claim_slot(slot, s);
 }
 
-static bool real_channel(channel c) { return g_audio_open && c >= 1 && c <= Mix_AllocateChannels(-1); }
-
 bool channel_playing(channel c) {
-  if (g_platform.kind == backend_kind::headless)
-    return c >= 1 && c <= static_cast<int>(g_headless_playing.size()) && g_headless_playing[c - 1];
-  return real_channel(c) && Mix_Playing(c - 1) != 0;
+  const int slot = slot_of(c);
+  if (slot < 0) return false;
+  if (g_platform.kind == backend_kind::headless) return g_headless_playing[slot];
+  return g_audio_open && Mix_Playing(slot) != 0;
 }
 
 void stop_channel(channel c) {
-  if (g_platform.kind == backend_kind::headless) {
-    if (c >= 1 && c <= static_cast<int>(g_headless_playing.size())) g_headless_playing[c - 1] = false;
-    return;
-  }
-  if (real_channel(c)) Mix_HaltChannel(c - 1);
+  const int slot = slot_of(c);
+  if (slot < 0) return;
+  if (g_platform.kind == backend_kind::headless)
+    g_headless_playing[slot] = false;
+  else if (g_audio_open)
+    Mix_HaltChannel(slot);
 }
 
 void set_channel_volume(channel c, float v) {
-  if (g_platform.kind == backend_kind::headless || !real_channel(c)) return;
+  const int slot = slot_of(c);
+  if (g_platform.kind == backend_kind::headless || slot < 0 || !g_audio_open) return;
   const float clamped = v < 0 ? 0 : v > 1 ? 1 : v;
-  Mix_Volume(c - 1, static_cast<int>(clamped * MIX_MAX_VOLUME + 0.5f));
+  Mix_Volume(slot, static_cast<int>(clamped * MIX_MAX_VOLUME + 0.5f));
+}
+
+sound channel_sound(channel c) {
+  if (!channel_playing(c)) return nullptr;
+  const int slot = slot_of(c);
+  if (g_platform.kind == backend_kind::headless) return g_slot_sound[slot];
+  // Asked of the mixer itself: the chunk it is playing in that slot.
+  Mix_Chunk* chunk = Mix_GetChunk(slot);
+  for (sound_rec* s : g_sounds)
+    if (s->chunk && s->chunk == chunk) return s;
+  return nullptr;
 }
 
 int headless_sound_loads(const std::string& file_name) {

@@ -10,9 +10,13 @@
 static std::vector<display_mode> g_headless_modes = {
     {800, 600, 32, 60}, {1024, 768, 32, 60}, {800, 600, 16, 60}, {1024, 768, 16, 60}};
 static bool g_headless_fail = false;
+static bool g_refuse_full = false;
 
 void headless_set_modes(const std::vector<display_mode>& modes) { g_headless_modes = modes; }
 void headless_fail_display(bool fail) { g_headless_fail = fail; }
+void refuse_full_screen(bool refuse) { g_refuse_full = refuse; }
+
+static const char* const k_full_refused = "the screen refused full screen";
 
 std::vector<display_mode> display_modes() {
   if (g_platform.kind == backend_kind::headless) return g_headless_modes;
@@ -50,10 +54,14 @@ static void clear_back_buffer() {
   draw_reset();
 }
 
-static bool headless_open(int w, int h, std::string& why) {
+static bool headless_open(int w, int h, bool windowed, std::string& why) {
   if (g_headless_fail) {
     g_headless_fail = false;
     why = "the display could not be opened";
+    return false;
+  }
+  if (!windowed && g_refuse_full) {
+    why = k_full_refused;
     return false;
   }
   if (g_platform.surface && g_platform.surface->w == w && g_platform.surface->h == h) {
@@ -137,14 +145,20 @@ static bool desktop_open(int w, int h, int hz, bool windowed, const std::string&
     // The closest mode the screen has; when it has none near, the desktop's own mode
     // still shows the letterboxed picture.
     if (SDL_GetClosestDisplayMode(0, &want, &got)) SDL_SetWindowDisplayMode(win, &got);
+    if (g_refuse_full) {
+      why = k_full_refused;
+      return false;
+    }
     if (SDL_SetWindowFullscreen(win, SDL_WINDOW_FULLSCREEN) != 0 &&
         SDL_SetWindowFullscreen(win, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
       why = std::string("full screen failed: ") + SDL_GetError();
       return false;
     }
   }
+  // A window made for a full screen the screen then refused was never shown.
+  const bool first_show = (SDL_GetWindowFlags(win) & SDL_WINDOW_SHOWN) == 0;
   SDL_ShowWindow(win);
-  if (fresh) {
+  if (first_show) {
     // Until the pointer moves, the only position known is where it was at start.
     int mx = 0, my = 0;
     SDL_GetMouseState(&mx, &my);
@@ -176,7 +190,7 @@ bool display_open(int w, int h, int depth, int hz, bool windowed, const std::str
     return false;
   }
   const bool ok = g_platform.kind == backend_kind::headless
-                      ? headless_open(w, h, why)
+                      ? headless_open(w, h, windowed, why)
                       : desktop_open(w, h, hz, windowed, title, why);
   if (!ok) return false;
   remember_mode(w, h, depth, hz, windowed);

@@ -1,5 +1,6 @@
 // State the SDL half of the platform layer shares between its files. Nothing outside
-// src/platform/ includes this, except the benchmarks, which reach the flush directly.
+// src/platform/ includes this, except the benchmarks, which reach the flush directly,
+// and the desktop backend's tests, which resize the window as a player would.
 #pragma once
 
 #include <SDL.h>

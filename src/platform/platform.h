@@ -184,12 +184,16 @@ bool quit_requested();
 // ---------------------------------------------------------------- audio
 struct sound_rec;
 using sound = sound_rec*;  // nullptr: not loaded
-using channel = int;       // 0: no channel
+// A channel is one playing instance of a sound: its handle never comes back for another
+// sound, even when the mixer reuses the slot the instance played in.
+using channel = int;  // 0: no channel
 sound load_sound(const std::string& path);
 channel play_sound(sound s);  // on a new channel; nullptr plays nothing and gives 0
 bool channel_playing(channel c);
 void stop_channel(channel c);
 void set_channel_volume(channel c, float v);
+// What the channel is playing, nullptr once it has stopped. The desktop asks the mixer.
+sound channel_sound(channel c);
 
 // ---------------------------------------------------------------- headless only
 // The scenario runner and the tests drive the headless backend through these.
@@ -198,6 +202,9 @@ void headless_push_motion(int x, int y);  // moves the pointer when it is taken
 int headless_queue_size();
 void headless_set_modes(const std::vector<display_mode>& modes);
 void headless_fail_display(bool fail);  // the next display_open fails
+// Both backends: while on, every full-screen open fails as on a screen that can't show
+// the mode; windows still open.
+void refuse_full_screen(bool refuse);
 int headless_sound_loads(const std::string& file_name);  // by name, e.g. "click.wav"
 int headless_sound_plays(const std::string& file_name);
 void headless_end_sounds();  // every channel stops as if its sound had ended

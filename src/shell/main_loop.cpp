@@ -257,6 +257,7 @@ void table_c(int key) {
       if (++g777 == 3) {
         g777 = 0;
         gfinale = 1;
+        gmov = 0;  // a carried piece would drag the flown-home jigsaw after the pointer
         wow();
       }
       break;

@@ -17,10 +17,16 @@ void open_display(int w, int h, int depth, int hz, bool windowed) {
     gdisplay_why.clear();
     return;
   }
+  // A full screen this machine can't show falls back to a window of the asked size, at
+  // start-up as at run time, so the player keeps a usable screen and can change the
+  // preference from inside. The reason is kept only while no display could be opened.
+  std::string why_window;
+  if (!windowed && display_open(w, h, 0, 60, true, gtitle, why_window)) {
+    gwindow = 1;
+    gdisplay_why.clear();
+    return;
+  }
   gdisplay_why = why.empty() ? "unknown reason" : why;
-  // A switch that fails at run time falls back to a window of the asked size, so the
-  // player keeps a usable screen; only start-up treats a failure as the end.
-  if (display_width() > 0 && display_open(w, h, 0, 60, true, gtitle, why)) gwindow = 1;
 }
 
 // Highest refresh rate among the full-screen modes of exactly w x h at this depth;

@@ -30,25 +30,56 @@ bool gdisplay_is_open = false;
 std::vector<std::string> gearly_errors;
 
 // Where per-user application data lives on this system. The save folder and the
-// shared jigsaw tree hang below it.
+// shared jigsaw tree hang below it. On Linux that is $XDG_DATA_HOME when it is set to
+// an absolute path (a relative one is to be ignored, by the XDG rules), else
+// ~/.local/share.
 std::string app_support_dir() {
 #ifdef __APPLE__
   return gmac_home + "/Library/Application Support";
 #else
+  const char* xdg = getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') {
+    std::string dir = xdg;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+  }
   return gmac_home + "/.local/share";
 #endif
 }
 
+// The save folder is the player's own. On Linux it lies in the home, where nobody else
+// has business writing, so its levels are made private; macOS keeps the mode the game
+// gives its folders there.
+#ifdef __APPLE__
+constexpr unsigned save_dir_mode = 0777;
+#else
+constexpr unsigned save_dir_mode = 0700;
+#endif
+
+// Makes sure `path` exists, creating one level with `mode` when it does not; an existing
+// folder keeps its mode. Reports a folder that still can't be opened.
+void ensure_dir(const std::string& path, unsigned mode) {
+  if (is_dir(path)) return;
+  create_dir(path);
+  set_mode(path, mode);
+  if (!is_dir(path)) error_exit("Unable to access " + path);
+}
+
 // Makes sure every folder on the way to `path` exists (a fresh account may lack
 // ~/.local/share), so the one-level creation of the game's own folders has a parent.
+// Levels made here are private, as the XDG rules ask; existing ones are left alone.
 void make_parents(const std::string& path) {
-  for (size_t i = 1; i < path.size(); ++i) {
-    if (path[i] != '/') continue;
+  for (size_t i = 1; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/') continue;
     const std::string part = path.substr(0, i);
-    if (!is_dir(part)) create_dir(part);
+    if (!is_dir(part) && create_dir(part)) set_mode(part, 0700);
   }
-  if (!is_dir(path)) create_dir(path);
 }
+
+// The first-run tree is opened up to every user only where it is a machine-wide folder
+// (/Users/Shared on macOS). Where it lies in the player's own data folder, beside the
+// save folder, opening it would let anyone write into the save folder's parent.
+bool shared_tree_is_private() { return gshared_root == app_support_dir(); }
 
 }  // namespace
 
@@ -81,20 +112,15 @@ void error_exit(const std::string& text) {
   wait_key();
 }
 
-void make_dir(const std::string& path) {
-  if (is_dir(path)) return;
-  create_dir(path);
-  set_mode(path, 0777);
-  if (!is_dir(path)) error_exit("Unable to access " + path);
-}
+void make_dir(const std::string& path) { ensure_dir(path, 0777); }
 
 void save_dir() {
   if (!gsave_dir.empty()) return;
   make_parents(app_support_dir());
   const std::string p1 = app_support_dir() + "/Vellmoor";
-  make_dir(p1);
+  ensure_dir(p1, save_dir_mode);
   const std::string p2 = p1 + "/Quarvel";
-  make_dir(p2);
+  ensure_dir(p2, save_dir_mode);
   gsave_dir = p2 + "/";
 }
 
@@ -111,10 +137,18 @@ void mac_files_666(const std::string& dir) {
 
 void mac_init() {
   if (file_exists(gnew + "jigsaws/0000kelpo/pieces.txt")) return;
-  // The shared tree is opened up to every user of the machine, existing folders too.
-  auto shared_dir = [](const std::string& path) {
+  const bool private_tree = shared_tree_is_private();
+  // A shared tree is opened up to every user of the machine, existing folders too.
+  auto shared_dir = [private_tree](const std::string& path) {
+    if (private_tree) {
+      ensure_dir(path, 0700);
+      return;
+    }
     make_dir(path);
     set_mode(path, 0777);
+  };
+  auto open_files = [private_tree](const std::string& dir) {
+    if (!private_tree) mac_files_666(dir);
   };
   const std::string v = gshared_root + "/Vellmoor";
   const std::string b = v + "/Brimsel";
@@ -125,11 +159,11 @@ void mac_init() {
   shared_dir(j);
   shared_dir(kelpo);
   copy_tree(gdata + "jigsaws/0000kelpo", kelpo);
-  mac_files_666(kelpo);
+  open_files(kelpo);
   const std::string market = j + "/9995market1";
   shared_dir(market);
   copy_tree(gdata + "jigsaws/9995market1", market);
-  mac_files_666(market);
+  open_files(market);
 }
 
 void init() {
@@ -169,10 +203,16 @@ int startup() {
     if (graphics_set(800, 600) == 0) {
       // The refresh rate from refresh.txt served a full screen; the small size opens
       // as a window instead.
-      std::string why;
-      display_open(800, 600, 0, 60, true, gtitle, why);
       gwindow = 1;
+      graphics_set(800, 600);
     }
+  }
+  // Whatever the preferred mode, a machine that can't show it still gets the game, in
+  // the small window; the preference can then be changed from inside.
+  if (!gdisplay_why.empty() && (gfull_screen == 1 || gwindow == 0)) {
+    gfull_screen = 0;
+    gwindow = 1;
+    graphics_set(800, 600);
   }
   if (!gdisplay_why.empty()) {
     fprintf(stderr, "Quarvel: can't open the display: %s\n", gdisplay_why.c_str());

@@ -7,6 +7,9 @@
 
 namespace {
 
+// Steps one pass may take to catch up with the clock.
+constexpr int max_catch_up = 3;
+
 void start_flights() {
   for (int k = 1; k <= gtot; ++k) {
     piece_type& p = gpiece[k];
@@ -76,14 +79,21 @@ void anim() {
   }
   switch (ganim_state) {
     case 1: start_flights(); break;
-    case 2:
+    case 2: {
       // Paced by the clock, one step per ganim_delay ms, so the flight takes the same
-      // time however often the loop runs (pointer motion makes extra passes).
-      while (ganim_state == 2 && millisecs() >= ganim_ms) {
+      // time however often the loop runs (pointer motion makes extra passes). A late
+      // pass catches up a few steps, no more: after a pause (the help over the opening,
+      // a blocking zoom) the flight goes on from where it stopped instead of landing in
+      // one frame, and the missed time is forgotten.
+      int steps = 0;
+      while (ganim_state == 2 && millisecs() >= ganim_ms && steps < max_catch_up) {
         ganim_ms += ganim_delay;
+        ++steps;
         if (!flight_step()) ganim_state = 3;
       }
+      if (millisecs() >= ganim_ms) ganim_ms = millisecs() + ganim_delay;
       break;
+    }
     case 3:
       solve();
       ganim_state = 4;

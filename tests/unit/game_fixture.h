@@ -26,6 +26,7 @@ class GameTest : public ::testing::Test {
     root = tmpl;
     std::filesystem::create_directories(root + "/home");
     setenv("HOME", (root + "/home").c_str(), 1);
+    unsetenv("XDG_DATA_HOME");  // the save folder goes below the scratch home
     shell_reset();
     puzzle_reset();
     prefer_reset();

@@ -5,6 +5,10 @@ namespace {
 
 using ShellTest = GameTest;
 
+unsigned mode_of(const std::string& path) {
+  return static_cast<unsigned>(std::filesystem::status(path).permissions()) & 0777u;
+}
+
 TEST_F(ShellTest, StartUpFormsFoldersAndTitle) {
   EXPECT_EQ(gtitle, "Quarvel v6");
   EXPECT_EQ(gsave_dir, root + "/home/.local/share/Vellmoor/Quarvel/");
@@ -15,6 +19,42 @@ TEST_F(ShellTest, StartUpFormsFoldersAndTitle) {
   EXPECT_EQ(headless_sound_plays("music.ogg"), 1);  // music before the first frame
   // The library is in the data folder, so nothing is copied to the shared tree.
   EXPECT_FALSE(is_dir(gshared_root + "/Vellmoor/Brimsel"));
+  // The save folder and its parent are the player's own.
+  EXPECT_EQ(mode_of(root + "/home/.local/share/Vellmoor"), 0700u);
+  EXPECT_EQ(mode_of(gsave_dir), 0700u);
+}
+
+TEST_F(ShellTest, SaveFolderFollowsAnAbsoluteXdgDataHome) {
+  std::filesystem::create_directories(root + "/kept");
+  std::filesystem::permissions(root + "/kept", std::filesystem::perms(0755));
+  const std::string home_share = root + "/home/.local/share";
+  struct {
+    std::string xdg;   // "-": not set
+    std::string base;  // where Vellmoor/Quarvel then lies
+  } cases[] = {
+      {root + "/xdg/data", root + "/xdg/data"},  // missing levels are made, privately
+      {root + "/kept/", root + "/kept"},         // an existing level keeps its mode
+      {"relative/data", home_share},             // relative: ignored, as the XDG rules say
+      {"", home_share},
+      {"-", home_share},
+  };
+  for (const auto& c : cases) {
+    if (c.xdg == "-")
+      unsetenv("XDG_DATA_HOME");
+    else
+      setenv("XDG_DATA_HOME", c.xdg.c_str(), 1);
+    gsave_dir.clear();
+    save_dir();
+    EXPECT_EQ(gsave_dir, c.base + "/Vellmoor/Quarvel/") << c.xdg;
+    EXPECT_TRUE(is_dir(gsave_dir)) << c.xdg;
+    EXPECT_EQ(mode_of(c.base + "/Vellmoor"), 0700u) << c.xdg;
+    EXPECT_EQ(mode_of(gsave_dir), 0700u) << c.xdg;
+  }
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(mode_of(root + "/xdg"), 0700u);
+  EXPECT_EQ(mode_of(root + "/xdg/data"), 0700u);
+  EXPECT_EQ(mode_of(root + "/kept"), 0755u);
+  EXPECT_FALSE(std::filesystem::exists("relative"));
 }
 
 TEST_F(ShellTest, FirstRunCopiesTheNamedJigsawsIntoTheSharedTree) {
@@ -31,9 +71,7 @@ TEST_F(ShellTest, FirstRunCopiesTheNamedJigsawsIntoTheSharedTree) {
   std::filesystem::create_directories(gshared_root);
   mac_init();
   const std::string j = gshared_root + "/Vellmoor/Brimsel/jigsaws/";
-  auto mode = [](const std::string& p) {
-    return static_cast<unsigned>(std::filesystem::status(p).permissions()) & 0777u;
-  };
+  auto mode = mode_of;
   EXPECT_EQ(mode(gshared_root + "/Vellmoor"), 0777u);
   EXPECT_EQ(mode(j + "0000kelpo"), 0777u);
   EXPECT_EQ(mode(j + "0000kelpo/1.png"), 0666u);
@@ -46,6 +84,18 @@ TEST_F(ShellTest, FirstRunCopiesTheNamedJigsawsIntoTheSharedTree) {
   ASSERT_TRUE(write_lines(lib + "jigsaws/0000kelpo/pieces.txt", {"1", "1"}));
   mac_init();
   EXPECT_FALSE(is_dir(gshared_root + "/Vellmoor"));
+  // Where the tree lies in the player's own data folder, beside the save folder (Linux),
+  // nothing in it is opened up to others, least of all the save folder's parent.
+  std::filesystem::remove(lib + "jigsaws/0000kelpo/pieces.txt");
+  gshared_root = root + "/home/.local/share";
+  mac_init();
+  const std::string own = gshared_root + "/Vellmoor/Brimsel/jigsaws/";
+  EXPECT_TRUE(is_dir(own + "0000kelpo"));
+  EXPECT_TRUE(file_exists(own + "9995market1/pieces.txt"));
+  EXPECT_EQ(mode(gshared_root + "/Vellmoor"), 0700u);
+  EXPECT_EQ(mode(gshared_root + "/Vellmoor/Brimsel"), 0700u);
+  EXPECT_EQ(mode(own + "0000kelpo"), 0700u);
+  EXPECT_NE(mode(own + "0000kelpo/1.png"), 0666u);
 }
 
 TEST_F(ShellTest, PreferencesReadByTheLineRules) {

@@ -229,6 +229,36 @@ TEST_F(TableTest, FlightEndsWithEveryPieceHomeUprightInOneGroup) {
   EXPECT_EQ(ganim_int, 0);
 }
 
+TEST_F(TableTest, APausedFlightResumesWhereItStopped) {
+  make_jigsaw("grid", 2, 3);
+  load_solved("grid");
+  gpiece[1].x = gpiece[1].x0 + 400;  // 400 pixels from home: 2 pixels a step
+  gpiece[1].y = gpiece[1].y0;
+  ganim_state = 1;
+  anim();
+  for (int i = 0; i < 10; ++i) {
+    delay(20);
+    anim();
+  }
+  const float before = gpce_anim[1].x1;
+  EXPECT_FLOAT_EQ(before, gpiece[1].x0 + 400 - 10 * 2);
+  // Five seconds with no pass at all (a blocking help zoom, the help over the flight).
+  delay(5000);
+  anim();
+  const float after_pause = gpce_anim[1].x1;
+  EXPECT_EQ(ganim_state, 2);
+  EXPECT_GE(before - after_pause, 2);
+  EXPECT_LE(before - after_pause, 3 * 2);  // a few steps caught up, not the 250 missed
+  // Then one step per 20 ms again: the missed time is not paid back later.
+  delay(20);
+  anim();
+  EXPECT_FLOAT_EQ(gpce_anim[1].x1, after_pause - 2);
+  // A late pass in ordinary play still catches up its two missed steps.
+  delay(40);
+  anim();
+  EXPECT_FLOAT_EQ(gpce_anim[1].x1, after_pause - 2 - 4);
+}
+
 TEST_F(TableTest, AClickCutsTheFlightShort) {
   make_jigsaw("grid", 2, 2);
   load_solved("grid");

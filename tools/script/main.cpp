@@ -114,6 +114,8 @@ void start_game() {
   make_library();
   fs::create_directories(R.home);
   setenv("HOME", R.home.c_str(), 1);
+  // The saves belong in the scenario's own home, whatever the caller's data folder is.
+  unsetenv("XDG_DATA_HOME");
   gfixed_seed = R.seed;
   gdata_override = R.data_dir;
   std::string why;

@@ -110,6 +110,11 @@ def pick_one(todo, avoid=None):
                 x, y, d = deepest(m)
                 if best is None or d > best[0]:
                     best = (d, k, x, y)
+        if best is None and avoid is not None:
+            avoid = None  # a piece that parking left on the table: look there too
+            continue
+        if best is None:
+            raise SystemExit('no loose piece to be seen')
         _, k, x, y = best
         click_at(x, y)
         # Carried to the middle, the piece is drawn whole on top of everything.
@@ -129,6 +134,7 @@ def carry_to(grip, centre, target):
 
 
 env = dict(os.environ, HOME=STAGE + '/home')
+env.pop('XDG_DATA_HOME', None)  # the saves stay in the stage's own home
 os.makedirs(env['HOME'], exist_ok=True)
 game = subprocess.Popen([STAGE + '/quarvel'], env=env, stderr=subprocess.DEVNULL)
 time.sleep(2)
