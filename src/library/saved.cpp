@@ -41,12 +41,18 @@ std::string saved_path(const std::string& name) { return gsave_dir + name + ".tx
 std::vector<std::string> saved_lines() {
   std::vector<std::string> lines;
   lines.reserve(7 * gtot + 5);
+  int top_group = 0;
   for (int k = 1; k <= gtot; ++k) {
     const piece_type& p = gpiece[k];
     // The sixth line is the k-th entry of the drawing order, not a field of piece k.
     for (int v : {p.x, p.y, p.a, p.visible, p.gp, gz[k], p.box}) lines.push_back(std::to_string(v));
+    if (p.gp > top_group) top_group = p.gp;
   }
-  for (int v : {gred, green, gblue, gfull_screen, gp_curr}) lines.push_back(std::to_string(v));
+  // solve puts every piece in group 1 and leaves the counter at 0. Saved as it stands,
+  // that would be refused on loading like any counter below a group in use, which
+  // would make the next join merge unrelated pieces; the group's own number is as good.
+  const int counter = gp_curr < top_group ? top_group : gp_curr;
+  for (int v : {gred, green, gblue, gfull_screen, counter}) lines.push_back(std::to_string(v));
   return lines;
 }
 

@@ -194,6 +194,17 @@ TEST_F(SavedTest, AFinishedJigsawSavesItsOwnPicture) {
   int r, g, b, a;
   pixmap_read(thumb, 150, 100, r, g, b, a);
   EXPECT_EQ(std::tie(r, g, b), std::make_tuple(1, 2, 3));
+  // Finished by solve, every piece is in group 1 with the counter still at 0: saved
+  // with the counter at the group's number, the save loads again.
+  gp_curr = 0;
+  ASSERT_EQ(save(), 1);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(read_lines(saved("done"), lines));
+  EXPECT_EQ(lines.back(), "1");
+  ASSERT_EQ(load_fixed("done"), 1);
+  load_it();
+  EXPECT_EQ(glast_error, "");
+  EXPECT_EQ(complete(), 1);
   // Turned, it is not finished: the table is grabbed instead.
   for (int k = 1; k <= gtot; ++k) gpiece[k].a = 1;
   ASSERT_EQ(save(), 1);
