@@ -230,7 +230,7 @@ void save1() {
   // not on the disk yet.
   if (gsaved_txt) {
     const std::string path = gsave_dir + "working_on.txt";
-    if (!write_lines(path, {gname}, 0666)) error_exit("Unable to save to " + path);
+    if (!write_lines(path, {gname})) error_exit("Unable to save to " + path);
   }
   if (!ok) return;
   if (gsave == 1) gmessage = "jigsaw saved";
