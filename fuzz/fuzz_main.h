@@ -8,3 +8,8 @@
 #include <string>
 
 std::string fuzz_scratch_file(const uint8_t* data, size_t size);
+
+// For the targets that run the game: starts it headless on the built data folder and
+// returns a scratch library folder (ending with "/", holding "jigsaws/"), removed at
+// exit.
+std::string fuzz_game_library();

@@ -13,12 +13,7 @@ namespace {
 std::string glib;  // a library with one jigsaw "f" whose piece images all exist
 
 void make_library() {
-  char tmpl[] = "/tmp/qv-fuzz-lib-XXXXXX";
-  glib = std::string(mkdtemp(tmpl)) + "/";
-  atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(glib, ec);
-  });
+  glib = fuzz_game_library();
   const std::string dir = glib + "jigsaws/f";
   std::filesystem::create_directories(dir);
   pixmap_type pm;
@@ -31,11 +26,6 @@ void make_library() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("HOME", "/tmp", 1);
-  std::string why;
-  if (!platform_init(backend_kind::headless, why)) abort();
-  gdata_override = std::string(QV_DATA_DIR) + "/";
-  if (startup() != 0) abort();
   make_library();
   gnew = glib;
   return 0;

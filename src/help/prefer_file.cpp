@@ -13,10 +13,10 @@ int gauto_helpk = -1;
 
 void fetch_prefer() {
   std::vector<std::string> lines;
-  if (read_lines(gsave_dir + "refresh.txt", lines))
+  if (read_lines(gsave_dir + "refresh.txt", lines, max_prefs_bytes))
     refresh_rate = line_int(lines.empty() ? std::string() : lines[0]);
 
-  if (!read_lines(gsave_dir + "prefer.txt", lines)) return;
+  if (!read_lines(gsave_dir + "prefer.txt", lines, max_prefs_bytes)) return;
   auto line = [&](size_t i) { return line_int(i < lines.size() ? lines[i] : std::string()); };
   gauto_help = line(0);
   gfull_screen0 = line(1);

@@ -1,6 +1,7 @@
 // Files and folders, and the program's line-per-value text files. Plain POSIX and
 // std::filesystem: the tools link this without SDL.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,9 +9,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/platform.h"
 
@@ -68,18 +68,113 @@ bool set_mode(const std::string& path, unsigned mode) {
   return ::chmod(path.c_str(), static_cast<mode_t>(mode)) == 0;
 }
 
-bool read_lines(const std::string& path, std::vector<std::string>& lines) {
-  lines.clear();
-  // Only a regular file: a folder opens as a stream on this platform and then throws
-  // on the first read. The game's text files are a few kilobytes; more is not theirs.
-  constexpr size_t k_cap = 4u << 20;
+namespace {
+
+bool g_file_sync = true;
+
+// The folder part of a path, for syncing it after a rename: "." for a bare name.
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+mode_t new_file_mode() {
+  // umask can only be read by setting it; the game runs on one thread.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+bool write_all(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+void file_sync(bool on) { g_file_sync = on; }
+
+bool read_file(const std::string& path, std::string& bytes, size_t max_bytes) {
+  bytes.clear();
+  // Non-blocking, so that opening a FIFO returns at once instead of waiting for a
+  // writer; what it is decides the rest, and only a regular file is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string data(std::min(static_cast<size_t>(st.st_size), k_cap), '\0');
-  in.read(data.data(), static_cast<std::streamsize>(data.size()));
-  data.resize(static_cast<size_t>(in.gcount()));
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            static_cast<unsigned long long>(st.st_size) <= max_bytes;
+  if (ok) {
+    // The size can change under us: read at most one byte past the cap to notice.
+    bytes.resize(static_cast<size_t>(st.st_size) + 1);
+    size_t got = 0;
+    for (;;) {
+      if (got == bytes.size()) {
+        if (bytes.size() > max_bytes) {
+          ok = false;
+          break;
+        }
+        bytes.resize(std::min(max_bytes + 1, bytes.size() * 2 + 4096));
+      }
+      const ssize_t r = ::read(fd, &bytes[got], bytes.size() - got);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) {
+        ok = false;
+        break;
+      }
+      if (r == 0) break;
+      got += static_cast<size_t>(r);
+    }
+    ok = ok && got <= max_bytes;
+    bytes.resize(ok ? got : 0);
+  }
+  ::close(fd);
+  return ok;
+}
+
+bool write_file(const std::string& path, const std::string& bytes, int mode) {
+  const size_t slash = path.rfind('/');
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.empty()) return false;
+  // A unique name beside the target, so that two writers never share a temporary and
+  // the rename stays on one file system. Hidden, so no listing takes it for a save;
+  // shortened, so a long target name still leaves room for the six random letters.
+  std::string tmp = path.substr(0, slash == std::string::npos ? 0 : slash + 1) + "." +
+                    base.substr(0, 200) + ".XXXXXX";
+  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, mode < 0 ? new_file_mode() : static_cast<mode_t>(mode)) == 0;
+  ok = ok && write_all(fd, bytes.data(), bytes.size());
+  if (g_file_sync) ok = ok && ::fsync(fd) == 0;
+  // close reports the write errors some file systems only find at the end.
+  if (::close(fd) != 0) ok = false;
+  // rename replaces the directory entry itself: a symbolic link at the target is
+  // replaced by our file, never written through to wherever it points.
+  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  if (!g_file_sync) return true;
+  // The rename itself is durable only once the folder is.
+  const int dfd = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return false;
+  // A file system that can't sync a folder says EINVAL; the file is in place anyway.
+  ok = ::fsync(dfd) == 0 || errno == EINVAL;
+  if (::close(dfd) != 0) ok = false;
+  return ok;
+}
+
+bool read_lines(const std::string& path, std::vector<std::string>& lines, size_t max_bytes) {
+  lines.clear();
+  std::string data;
+  if (!read_file(path, data, max_bytes)) return false;
   std::string line;
   bool open_line = false;  // bytes seen since the last line end
   for (char c : data) {
@@ -99,29 +194,13 @@ bool read_lines(const std::string& path, std::vector<std::string>& lines) {
   return true;
 }
 
-bool write_lines(const std::string& path, const std::vector<std::string>& lines) {
-  // Written beside the file and renamed over it, so a full disk or a crash never
-  // leaves a saved jigsaw or the preferences half-written.
-  std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const std::string& l : lines) {
-      out.write(l.data(), static_cast<std::streamsize>(l.size()));
-      out.write("\r\n", 2);
-    }
-    out.flush();
-    if (!out) {
-      out.close();
-      ::unlink(tmp.c_str());
-      return false;
-    }
+bool write_lines(const std::string& path, const std::vector<std::string>& lines, int mode) {
+  std::string bytes;
+  for (const std::string& l : lines) {
+    bytes += l;
+    bytes += "\r\n";
   }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  return true;
+  return write_file(path, bytes, mode);
 }
 
 int line_int(const std::string& line) {

@@ -118,8 +118,34 @@ static bool set_why(std::string* why, const std::string& text) {
   return false;
 }
 
-static bool bmp_load(const std::string& path, pixmap_type& out, std::string* why) {
-  SDL_Surface* s = SDL_LoadBMP(path.c_str());
+// A BMP header's width and height, read before SDL allocates anything for them: a
+// header saved as a picture can claim 20000 x 20000 in a few bytes.
+static bool bmp_size_ok(const std::string& bytes) {
+  if (bytes.size() < 26) return false;
+  auto u32 = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
+  };
+  const uint32_t header = u32(14);
+  int64_t w, h;
+  if (header == 12) {  // the old core header: 16-bit sizes
+    w = static_cast<uint16_t>(u32(18) & 0xffff);
+    h = static_cast<uint16_t>(u32(18) >> 16);
+  } else {
+    w = static_cast<int32_t>(u32(18));
+    h = static_cast<int32_t>(u32(22));  // negative: rows stored top-down
+  }
+  if (h < 0) h = -h;
+  return w > 0 && h > 0 && w <= max_side && h <= max_side;
+}
+
+static bool bmp_decode(const std::string& bytes, const std::string& path, pixmap_type& out,
+                       std::string* why) {
+  if (!bmp_size_ok(bytes)) return set_why(why, path + ": image size out of range");
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  SDL_Surface* s = rw ? SDL_LoadBMP_RW(rw, 1) : nullptr;
   if (!s) return set_why(why, path + ": " + SDL_GetError());
   if (s->w <= 0 || s->h <= 0 || s->w > max_side || s->h > max_side) {
     SDL_FreeSurface(s);
@@ -148,14 +174,13 @@ static bool bmp_load(const std::string& path, pixmap_type& out, std::string* why
 }
 
 bool pixmap_load(const std::string& path, pixmap_type& out, std::string* why) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return set_why(why, path + ": can't open the file");
-  unsigned char head[8] = {0};
-  size_t n = std::fread(head, 1, sizeof head, f);
-  std::fclose(f);
+  // Read once and decoded from memory: what was checked is what gets decoded.
+  std::string bytes;
+  if (!read_file(path, bytes, max_image_bytes)) return set_why(why, path + ": can't open the file");
   static const unsigned char png_sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (n == 8 && std::memcmp(head, png_sig, 8) == 0) return png_load(path, out, why);
-  if (n >= 2 && head[0] == 'B' && head[1] == 'M') return bmp_load(path, out, why);
+  if (bytes.size() >= 8 && std::memcmp(bytes.data(), png_sig, 8) == 0)
+    return png_decode(bytes, path, out, why);
+  if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return bmp_decode(bytes, path, out, why);
   return set_why(why, path + ": not a PNG or BMP file");
 }
 

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <csetjmp>
-#include <cstdio>
-#include <memory>
 
 #include "platform/platform.h"
 
@@ -14,12 +12,9 @@ namespace {
 // so a corrupt or hostile header can't make us allocate gigabytes.
 constexpr png_uint_32 max_side = 8192;
 
-struct file_closer {
-  void operator()(FILE* f) const {
-    if (f) fclose(f);
-  }
-};
-using file_ptr = std::unique_ptr<FILE, file_closer>;
+// Chunks libpng keeps in memory (text, ICC profiles, unknown ones) are capped, so a
+// small file whose compressed text claims a gigabyte is refused before it is inflated.
+constexpr png_alloc_size_t max_chunk_bytes = 1 << 20;
 
 void set_why(std::string* why, const std::string& text) {
   if (why) *why = text;
@@ -34,24 +29,47 @@ void png_error_fn(png_structp png, png_const_charp msg) {
 
 void png_warning_fn(png_structp, png_const_charp) {}
 
+struct mem_reader {
+  const std::string* bytes;
+  size_t at;
+};
+
+void read_mem(png_structp png, png_bytep out, png_size_t n) {
+  auto* r = static_cast<mem_reader*>(png_get_io_ptr(png));
+  if (n > r->bytes->size() - r->at) png_error(png, "truncated PNG");
+  std::copy_n(r->bytes->data() + r->at, n, reinterpret_cast<char*>(out));
+  r->at += n;
+}
+
+void write_mem(png_structp png, png_bytep data, png_size_t n) {
+  auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+  out->append(reinterpret_cast<const char*>(data), n);
+}
+
+void flush_mem(png_structp) {}
+
 }  // namespace
 
 bool png_load(const std::string& path, pixmap_type& out, std::string* why) {
-  file_ptr f(fopen(path.c_str(), "rb"));
-  if (!f) {
+  std::string bytes;
+  if (!read_file(path, bytes, max_image_bytes)) {
     set_why(why, "can't open " + path);
     return false;
   }
-  png_byte sig[8];
-  if (fread(sig, 1, 8, f.get()) != 8 || png_sig_cmp(sig, 0, 8) != 0) {
-    set_why(why, path + " is not a PNG file");
+  return png_decode(bytes, path, out, why);
+}
+
+bool png_decode(const std::string& bytes, const std::string& name, pixmap_type& out,
+                std::string* why) {
+  if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0) {
+    set_why(why, name + " is not a PNG file");
     return false;
   }
   std::string err;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &err, png_error_fn,
                                            png_warning_fn);
   if (!png) {
-    set_why(why, "out of memory reading " + path);
+    set_why(why, "out of memory reading " + name);
     return false;
   }
   png_infop info = png_create_info_struct(png);
@@ -59,14 +77,16 @@ bool png_load(const std::string& path, pixmap_type& out, std::string* why) {
   // between it and a possible error.
   pixmap_type pm;
   std::vector<png_bytep> rows;
+  mem_reader reader{&bytes, 8};
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
-    set_why(why, path + ": " + (err.empty() ? std::string("corrupt PNG") : err));
+    set_why(why, name + ": " + (err.empty() ? std::string("corrupt PNG") : err));
     return false;
   }
-  png_init_io(png, f.get());
+  png_set_read_fn(png, &reader, read_mem);
   png_set_sig_bytes(png, 8);
   png_set_user_limits(png, max_side, max_side);
+  png_set_chunk_malloc_max(png, max_chunk_bytes);
   png_read_info(png, info);
   png_uint_32 w = png_get_image_width(png, info);
   png_uint_32 h = png_get_image_height(png, info);
@@ -95,10 +115,9 @@ bool png_load(const std::string& path, pixmap_type& out, std::string* why) {
   return true;
 }
 
-bool png_save(const pixmap_type& pm, const std::string& path, int level) {
+bool png_encode(const pixmap_type& pm, int level, std::string& bytes) {
+  bytes.clear();
   if (pm.w <= 0 || pm.h <= 0 || pm.rgba.size() != static_cast<size_t>(pm.w) * pm.h * 4) return false;
-  file_ptr f(fopen(path.c_str(), "wb"));
-  if (!f) return false;
   std::string err;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, png_error_fn,
                                             png_warning_fn);
@@ -107,9 +126,10 @@ bool png_save(const pixmap_type& pm, const std::string& path, int level) {
   std::vector<png_bytep> rows(pm.h);
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
+    bytes.clear();
     return false;
   }
-  png_init_io(png, f.get());
+  png_set_write_fn(png, &bytes, write_mem, flush_mem);
   png_set_compression_level(png, level < 0 ? 0 : level > 9 ? 9 : level);
   png_set_IHDR(png, info, pm.w, pm.h, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -119,8 +139,12 @@ bool png_save(const pixmap_type& pm, const std::string& path, int level) {
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  // A full disk shows up only when the buffered bytes are flushed.
-  return fflush(f.get()) == 0 && !ferror(f.get());
+  return true;
+}
+
+bool png_save(const pixmap_type& pm, const std::string& path, int level, int mode) {
+  std::string bytes;
+  return png_encode(pm, level, bytes) && write_file(path, bytes, mode);
 }
 
 pixmap_type pixmap_resize(const pixmap_type& pm, int w, int h) {

@@ -9,6 +9,7 @@
 // run the game on the headless one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,11 +25,21 @@ struct pixmap_type {
   std::vector<uint8_t> rgba;
 };
 
+// Image files are read whole, through read_file, up to this size.
+constexpr size_t max_image_bytes = 16 << 20;
+
 // Reads a PNG into 8-bit RGBA. Refuses (false, with the reason in *why) files that are
-// not PNG, are corrupt or truncated, or are larger than 8192 pixels on a side.
+// not PNG, are corrupt or truncated, are not regular files or are larger than
+// max_image_bytes, or are larger than 8192 pixels on a side.
 bool png_load(const std::string& path, pixmap_type& out, std::string* why = nullptr);
-// Writes RGBA PNG at zlib level 0..9. False when the file can't be written.
-bool png_save(const pixmap_type& pm, const std::string& path, int level);
+// The same for a PNG already in memory; name is used in the reason.
+bool png_decode(const std::string& bytes, const std::string& name, pixmap_type& out,
+                std::string* why = nullptr);
+// Encodes RGBA PNG at zlib level 0..9 into bytes.
+bool png_encode(const pixmap_type& pm, int level, std::string& bytes);
+// Writes RGBA PNG at zlib level 0..9 through write_file (mode as there). False when
+// the file can't be written.
+bool png_save(const pixmap_type& pm, const std::string& path, int level, int mode = -1);
 // Area-averaging resize (any ratio, up or down); w, h > 0.
 pixmap_type pixmap_resize(const pixmap_type& pm, int w, int h);
 // Reads one pixel; outside the map gives 0, 0, 0, 0.
@@ -47,12 +58,34 @@ bool delete_tree(const std::string& path);                       // a folder and
 bool delete_file(const std::string& path);
 bool set_mode(const std::string& path, unsigned mode);  // POSIX permission bits
 
+// The one reader of files from outside: a regular file only (a folder, FIFO or device,
+// also behind a symbolic link, reads as missing; a FIFO never blocks), of at most
+// max_bytes (a larger one reads as missing). Never throws. False when not read.
+bool read_file(const std::string& path, std::string& bytes, size_t max_bytes);
+// The one writer: the bytes go to a new file of a unique name in the target's folder,
+// which is synced, then renamed over the target, then the folder is synced. A crash
+// at any moment leaves the old file or the new one, never a mixture; a symbolic link
+// at the target is replaced, never written through. mode: the new file's permission
+// bits; -1 gives what a newly created file gets (0666 less the umask). False, with
+// the target untouched, on any failure.
+bool write_file(const std::string& path, const std::string& bytes, int mode = -1);
+// Off: the writer skips its syncs. For tools that build a whole folder aside and
+// rename it into place, where per-file durability buys nothing.
+void file_sync(bool on);
+
+// Reading caps of the program's text files, by kind.
+constexpr size_t max_text_bytes = 1 << 20;  // jigsaw descriptions and anything unnamed
+constexpr size_t max_prefs_bytes = 4096;    // preferences, refresh rate, working_on.txt
+
 // The program's text files: one value per line; a line is the bytes up to LF, NUL or
 // the end of the file, with every CR dropped. A file that ends with a line end has no
-// empty line after it. False when the file can't be opened.
-bool read_lines(const std::string& path, std::vector<std::string>& lines);
-// Writes each line as one byte per character followed by CR LF (none: an empty file).
-bool write_lines(const std::string& path, const std::vector<std::string>& lines);
+// empty line after it. False when the file can't be read (read_file's rules).
+bool read_lines(const std::string& path, std::vector<std::string>& lines,
+                size_t max_bytes = max_text_bytes);
+// Writes each line as one byte per character followed by CR LF (none: an empty file),
+// through write_file.
+bool write_lines(const std::string& path, const std::vector<std::string>& lines,
+                 int mode = -1);
 // A line's number: leading blanks skipped, an optional sign, then digits up to the first
 // other character; no digits gives 0. Out-of-range values saturate.
 int line_int(const std::string& line);

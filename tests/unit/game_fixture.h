@@ -63,6 +63,8 @@ class GameTest : public ::testing::Test {
   // lie on a grid of that pitch, a thumbnail, and optional extra pieces.txt lines.
   void make_jigsaw(const std::string& name, int rows, int cols, int size = 40,
                    const std::vector<std::string>& extra = {}) {
+    // Scratch files: syncing each one would only slow the tests down.
+    file_sync(false);
     const std::string dir = folder(name);
     std::filesystem::create_directories(dir);
     std::vector<std::string> lines = {std::to_string(rows), std::to_string(cols), "x", "y"};
@@ -77,6 +79,7 @@ class GameTest : public ::testing::Test {
     lines.insert(lines.end(), extra.begin(), extra.end());
     ASSERT_TRUE(write_lines(dir + "/pieces.txt", lines));
     write_png(dir + "/tn.png", 264, 198, 10, 20, 30);
+    file_sync(true);
   }
 
   // Loads a jigsaw and lays every piece on its solved place, upright and alone.

@@ -1,11 +1,13 @@
 // Files, folders and the program's text-file conventions.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "platform/platform.h"
@@ -81,6 +83,131 @@ TEST(PlatformFiles, WriteLinesEndsEachLineWithCrLfAndReadsBack) {
   EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "empty.txt"}));
 
   EXPECT_FALSE(write_lines(dir + "no/such/folder/x.txt", {"1"}));
+}
+
+// What anyone could leave where the game looks for a file. Each reader must take only
+// a regular file of a sane size, return at once and never throw.
+struct hostile_case {
+  const char* name;
+  std::function<void(const std::string& path)> make;
+};
+
+std::vector<hostile_case> hostile_cases() {
+  return {
+      {"missing", [](const std::string&) {}},
+      {"folder", [](const std::string& p) { std::filesystem::create_directories(p); }},
+      {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"link to /dev/zero",
+       [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+      {"link to a folder", [](const std::string& p) { std::filesystem::create_symlink("/", p); }},
+      {"oversized", [](const std::string& p) { write_bytes(p, std::string((16 << 20) + 1, '7')); }},
+      {"empty", [](const std::string& p) { write_bytes(p, ""); }},
+  };
+}
+
+TEST(PlatformFiles, ReadersRefuseWhatIsNotASmallRegularFile) {
+  const std::string dir = fresh_dir("hostile");
+  for (const hostile_case& c : hostile_cases()) {
+    const std::string path = dir + "thing";
+    std::filesystem::remove_all(path);
+    c.make(path);
+    std::vector<std::string> lines = {"stale"};
+    // An empty file is a file: no lines. Everything else reads as missing.
+    const bool empty = std::string(c.name) == "empty";
+    EXPECT_EQ(read_lines(path, lines), empty) << c.name;
+    EXPECT_TRUE(lines.empty()) << c.name;
+    pixmap_type pm;
+    std::string why;
+    EXPECT_FALSE(png_load(path, pm, &why)) << c.name;
+    EXPECT_FALSE(why.empty()) << c.name;
+    EXPECT_FALSE(pixmap_load(path, pm, &why)) << c.name;
+    EXPECT_EQ(load_image(path, IMG_PLAIN), nullptr) << c.name;
+  }
+}
+
+TEST(PlatformFiles, ReadersTakeAtMostTheirCap) {
+  const std::string dir = fresh_dir("cap");
+  std::string data;
+  for (int i = 0; i < 500; ++i) data += "1234567\r\n";  // 4500 bytes
+  write_bytes(dir + "prefs.txt", data);
+  std::vector<std::string> lines;
+  EXPECT_FALSE(read_lines(dir + "prefs.txt", lines, max_prefs_bytes));
+  ASSERT_TRUE(read_lines(dir + "prefs.txt", lines, 4500));
+  EXPECT_EQ(lines.size(), 500u);
+  // A symbolic link to a regular file reads as the file.
+  std::filesystem::create_symlink(dir + "prefs.txt", dir + "link.txt");
+  EXPECT_TRUE(read_lines(dir + "link.txt", lines));
+  // A 1 MB description is far beyond any jigsaw, but still read; a byte more is not.
+  write_bytes(dir + "big.txt", std::string(max_text_bytes, '\n'));
+  EXPECT_TRUE(read_lines(dir + "big.txt", lines));
+  write_bytes(dir + "big.txt", std::string(max_text_bytes + 1, '\n'));
+  EXPECT_FALSE(read_lines(dir + "big.txt", lines));
+}
+
+TEST(PlatformFiles, WriteFileReplacesTheTargetWhole) {
+  const std::string dir = fresh_dir("atomic");
+  auto names = [&] {
+    bool ok = false;
+    std::vector<std::string> n = list_dir(dir, ok);
+    std::sort(n.begin(), n.end());
+    return n;
+  };
+  ASSERT_TRUE(write_file(dir + "a.bin", std::string("\0\1\2", 3), 0640));
+  EXPECT_EQ(read_bytes(dir + "a.bin"), std::string("\0\1\2", 3));
+  struct stat st;
+  ASSERT_EQ(::stat((dir + "a.bin").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  // The default is what a new file gets.
+  const mode_t mask = ::umask(022);
+  ASSERT_TRUE(write_file(dir + "b.bin", "x"));
+  ::umask(mask);
+  ASSERT_EQ(::stat((dir + "b.bin").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+  // A link at the target is replaced by the file; what it pointed to is not touched.
+  const std::string outside = fresh_dir("atomic_outside") + "victim.txt";
+  write_bytes(outside, "keep me");
+  std::filesystem::create_symlink(outside, dir + "link.txt");
+  ASSERT_TRUE(write_lines(dir + "link.txt", {"new"}));
+  EXPECT_EQ(read_bytes(outside), "keep me");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir + "link.txt"));
+  EXPECT_EQ(read_bytes(dir + "link.txt"), "new\r\n");
+
+  // Failures leave the target as it was and nothing beside it.
+  std::filesystem::create_directories(dir + "folder");
+  EXPECT_FALSE(write_file(dir + "folder", "x"));
+  EXPECT_TRUE(is_dir(dir + "folder"));
+  EXPECT_FALSE(write_file(dir + "missing/x.txt", "x"));
+  EXPECT_FALSE(write_file(dir, "x"));  // no file name
+  pixmap_type empty;
+  EXPECT_FALSE(png_save(empty, dir + "a.bin", 5));
+  EXPECT_EQ(read_bytes(dir + "a.bin"), std::string("\0\1\2", 3));
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.bin", "b.bin", "folder", "link.txt"}));
+
+  // A name as long as the system allows still finds room for its temporary.
+  const std::string long_name(255, 'n');
+  EXPECT_TRUE(write_file(dir + long_name, "x"));
+  EXPECT_EQ(read_bytes(dir + long_name), "x");
+}
+
+TEST(PlatformFiles, PngSaveGoesThroughTheWriterAndReadsBack) {
+  const std::string dir = fresh_dir("png");
+  pixmap_type pm;
+  pm.w = 3;
+  pm.h = 2;
+  for (int i = 0; i < 6; ++i) pm.rgba.insert(pm.rgba.end(), {uint8_t(40 * i), 7, 9, 255});
+  ASSERT_TRUE(png_save(pm, dir + "p.png", 5, 0666));
+  struct stat st;
+  ASSERT_EQ(::stat((dir + "p.png").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666u);
+  pixmap_type back;
+  ASSERT_TRUE(png_load(dir + "p.png", back));
+  EXPECT_EQ(back.w, 3);
+  EXPECT_EQ(back.rgba, pm.rgba);
+  std::string bytes;
+  ASSERT_TRUE(png_encode(pm, 5, bytes));
+  EXPECT_EQ(read_bytes(dir + "p.png"), bytes);
+  EXPECT_FALSE(png_save(pm, dir + "none/p.png", 5));
 }
 
 TEST(PlatformFiles, LineIntReadsALeadingNumber) {

@@ -192,14 +192,11 @@ bool commit_file(const std::string& tmp, const std::string& path, std::string& w
 }
 
 bool save_png(const canvas_type& cv, alpha_rule rule, const std::string& path, std::string& why) {
-  std::string tmp = path + ".tmp";
-  if (!png_save(canvas_pixels(cv, rule), tmp, 9)) {
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
+  if (!png_save(canvas_pixels(cv, rule), path, 9)) {
     why = "can't write " + path;
     return false;
   }
-  return commit_file(tmp, path, why);
+  return true;
 }
 
 static void put_u16(std::vector<uint8_t>& b, uint32_t v) {
@@ -214,17 +211,11 @@ static void put_u32(std::vector<uint8_t>& b, uint32_t v) {
 
 static bool write_bytes(const std::vector<uint8_t>& bytes, const std::string& path,
                         std::string& why) {
-  std::string tmp = path + ".tmp";
-  FILE* f = fopen(tmp.c_str(), "wb");
-  bool ok = f && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (f && fclose(f) != 0) ok = false;
-  if (!ok) {
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
+  if (!write_file(path, std::string(bytes.begin(), bytes.end()))) {
     why = "can't write " + path;
     return false;
   }
-  return commit_file(tmp, path, why);
+  return true;
 }
 
 bool save_bmp(const canvas_type& cv, const std::string& path, std::string& why) {

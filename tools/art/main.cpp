@@ -30,6 +30,9 @@ int main(int argc, char** argv) {
   std::string data = argv[1];
   if (data.empty() || data.back() != '/') data += '/';
   std::string fonts = argc == 3 ? argv[2] : QV_FONT_DIR;
+  // The build makes the data folder afresh whenever it is lost; syncing every one of
+  // its files would only slow the build.
+  file_sync(false);
   std::string why;
   bool ok = make_folders(data, why) && fonts_open(fonts, why) && make_popups(data, why) &&
             make_preferences(data, why) && make_help(data, why) && make_sprites(data, why) &&

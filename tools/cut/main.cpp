@@ -41,6 +41,9 @@ static int fail(const std::string& msg) {
 }
 
 int main(int argc, char** argv) {
+  // The folder is built aside and renamed into place whole; syncing each of its
+  // hundreds of files would buy nothing.
+  file_sync(false);
   std::string picture, out_dir;
   cut_options opt;
   bool have_pieces = false, have_rows = false, have_cols = false;

@@ -1,0 +1,301 @@
+// Saving the jigsaw on the table with its thumbnail, and resuming a saved jigsaw from
+// the saved browser or as the one saved last.
+#include <vector>
+
+#include "boxes/boxes.h"
+#include "help/help.h"
+#include "library/library.h"
+#include "puzzle/puzzle.h"
+#include "shell/shell.h"
+#include "table/table.h"
+
+namespace {
+
+// Seven lines a piece and five after them, each a number of a few digits: anything
+// much larger is not a saved jigsaw.
+constexpr size_t max_saved_bytes = (7 * max_pieces + 5) * 32;
+// Pieces lie on the table or a little beyond it after a switch to the small size;
+// far beyond, positions could overflow the hit and snap arithmetic.
+constexpr int max_coordinate = 100000;
+// Group numbers only grow, one per join; a counter near the int limit would overflow
+// on the next join.
+constexpr int max_group = 1000000000;
+
+struct saved_piece_type {
+  int x = 0, y = 0, a = 0, visible = 0, gp = 0, z = 0, box = 0;
+};
+
+// A saved jigsaw as read and checked, before any of it reaches the table.
+struct saved_type {
+  std::vector<saved_piece_type> pieces;  // index 0 unused
+  int red = 0, green = 0, blue = 0;
+  int full_screen = 0;
+  int gp_curr = 0;
+};
+
+// 1 when the .txt of the last save was written, even if its thumbnail was not.
+int gsaved_txt = 0;
+
+std::string saved_path(const std::string& name) { return gsave_dir + name + ".txt"; }
+
+std::vector<std::string> saved_lines() {
+  std::vector<std::string> lines;
+  lines.reserve(7 * gtot + 5);
+  int top_group = 0;
+  for (int k = 1; k <= gtot; ++k) {
+    const piece_type& p = gpiece[k];
+    // The sixth line is the k-th entry of the drawing order, not a field of piece k.
+    for (int v : {p.x, p.y, p.a, p.visible, p.gp, gz[k], p.box}) lines.push_back(std::to_string(v));
+    if (p.gp > top_group) top_group = p.gp;
+  }
+  // solve puts every piece in group 1 and leaves the counter at 0. Saved as it stands,
+  // that would be refused on loading like any counter below a group in use, which
+  // would make the next join merge unrelated pieces; the group's own number is as good.
+  const int counter = gp_curr < top_group ? top_group : gp_curr;
+  for (int v : {gred, green, gblue, gfull_screen, counter}) lines.push_back(std::to_string(v));
+  return lines;
+}
+
+// A whole decimal number and nothing else. A saved file is only ever written by the
+// game, so anything looser is damage.
+bool is_number(const std::string& s) {
+  size_t i = s.size() > 0 && s[0] == '-' ? 1 : 0;
+  if (i == s.size() || s.size() > 11) return false;
+  for (; i < s.size(); ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
+// Reads and checks the saved file at path for a jigsaw of tot pieces. Reports what is
+// wrong and returns 0; nothing on the table is touched either way.
+int read_saved(const std::string& path, int tot, saved_type& s) {
+  std::vector<std::string> lines;
+  if (!read_lines(path, lines, max_saved_bytes)) {
+    error_exit("Unable to access " + path);
+    return 0;
+  }
+  auto refuse = [&](const std::string& why) {
+    error_exit("can't use " + path + ": " + why);
+    return 0;
+  };
+  const size_t want = 7 * static_cast<size_t>(tot) + 5;
+  if (lines.size() != want)
+    return refuse(std::to_string(lines.size()) + " lines where a jigsaw of " + std::to_string(tot) +
+                  " pieces has " + std::to_string(want));
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (!is_number(lines[i])) return refuse("line " + std::to_string(i + 1) + " is not a number");
+
+  auto at = [&](size_t i) { return line_int(lines[i]); };
+  auto line_of = [](int k, int field) { return std::to_string(7 * (k - 1) + field); };
+  s.pieces.assign(tot + 1, saved_piece_type{});
+  std::vector<int> drawn(tot + 1, 0);
+  int top_group = 0;
+  for (int k = 1; k <= tot; ++k) {
+    saved_piece_type& p = s.pieces[k];
+    const size_t base = 7 * static_cast<size_t>(k - 1);
+    p.x = at(base);
+    p.y = at(base + 1);
+    p.a = at(base + 2);
+    p.visible = at(base + 3);
+    p.gp = at(base + 4);
+    p.z = at(base + 5);
+    p.box = at(base + 6);
+    if (p.x < -max_coordinate || p.x > max_coordinate || p.y < -max_coordinate ||
+        p.y > max_coordinate)
+      return refuse("piece " + std::to_string(k) + " lies far off the table");
+    if (p.a < 0 || p.a > 3) return refuse("line " + line_of(k, 3) + ": a turn is 0 to 3");
+    if (p.visible != 0 && p.visible != 1) return refuse("line " + line_of(k, 4) + ": shown is 0 or 1");
+    if (p.gp < 0) return refuse("line " + line_of(k, 5) + ": a group number is not negative");
+    if (p.z < 1 || p.z > tot || drawn[p.z]++ > 0)
+      return refuse("line " + line_of(k, 6) + ": the drawing order is not each piece once");
+    if (p.box < 0 || p.box > 5) return refuse("line " + line_of(k, 7) + ": a box is 0 to 5");
+    if (p.gp > top_group) top_group = p.gp;
+  }
+  const size_t end = 7 * static_cast<size_t>(tot);
+  s.red = at(end);
+  s.green = at(end + 1);
+  s.blue = at(end + 2);
+  s.full_screen = at(end + 3);
+  s.gp_curr = at(end + 4);
+  for (int c : {s.red, s.green, s.blue})
+    if (c < 0 || c > 255) return refuse("a colour is 0 to 255");
+  if (s.full_screen != 0 && s.full_screen != 1)
+    return refuse("line " + std::to_string(end + 4) + ": the size is 0 or 1");
+  if (s.gp_curr < top_group || s.gp_curr > max_group)
+    return refuse("line " + std::to_string(end + 5) + ": the group counter " +
+                  std::to_string(s.gp_curr) + " is below group " + std::to_string(top_group) +
+                  " or out of range");
+  return 1;
+}
+
+// Lays a checked save onto the jigsaw that load_fixed has just read.
+void apply_saved(const saved_type& s) {
+  for (int k = 1; k <= gtot; ++k) {
+    const saved_piece_type& q = s.pieces[k];
+    piece_type& p = gpiece[k];
+    p.x = q.x;
+    p.y = q.y;
+    p.a = q.a;
+    p.visible = q.visible;
+    p.gp = q.gp;
+    gz[k] = q.z;
+    p.box = q.box;
+    // The groups' switch was not saved; the last grouped piece tells how it stood.
+    if (p.gp > 0) group_vis = p.visible;
+  }
+  gred = s.red;
+  green = s.green;
+  gblue = s.blue;
+  if (s.full_screen != gfull_screen) {
+    full_screen();
+    ord_init();
+  }
+  gp_curr = s.gp_curr;
+  boxes_init();
+  ord_xy();
+  // A group that holds a border piece counts as border all through, as joining made it.
+  for (int k = 1; k <= gtot; ++k) {
+    if (gpiece[k].edge != 1 || gpiece[k].gp <= 0) continue;
+    for (int j = 1; j <= gtot; ++j)
+      if (gpiece[j].gp == gpiece[k].gp) gpiece[j].edge = 1;
+  }
+}
+
+// The piece count of library jigsaw `name` from its pieces.txt; 0, reported, when
+// there is no such jigsaw to lay a save onto.
+int library_count(const std::string& name, const std::string& save_path) {
+  const std::string dir = gnew + "jigsaws/" + name;
+  if (!is_dir(dir)) {
+    error_exit("can't use " + save_path + ": its jigsaw " + name + " is no longer in the library");
+    return 0;
+  }
+  std::vector<std::string> lines;
+  if (!read_lines(dir + "/pieces.txt", lines)) {
+    error_exit("can't find " + dir + "/pieces.txt");
+    return 0;
+  }
+  const int rows = line_int(lines.size() > 0 ? lines[0] : std::string());
+  const int cols = line_int(lines.size() > 1 ? lines[1] : std::string());
+  if (rows <= 0 || cols <= 0 || rows > max_pieces / cols) {
+    load_fixed(name);  // which refuses such a folder with its own report
+    return 0;
+  }
+  return rows * cols;
+}
+
+// Resumes saved jigsaw `name`. The save and the size of its library jigsaw are read
+// and checked first and load_fixed changes nothing when it fails, so a save that
+// can't be used leaves the jigsaw on the table exactly as it was. 1 when resumed.
+int resume(const std::string& name) {
+  const std::string path = saved_path(name);
+  if (!plain_name(name)) {
+    error_exit("can't use " + path + ": not the name of a jigsaw");
+    return 0;
+  }
+  const int tot = library_count(name, path);
+  if (tot == 0) return 0;
+  saved_type s;
+  if (!read_saved(path, tot, s)) return 0;
+  if (!load_fixed(name)) return 0;
+  // From here on the table belongs to the new jigsaw. reset after load_fixed, not
+  // before: it gives the same result on the new grid, and a failed load keeps the
+  // picture, swatch and border flags of the jigsaw that stayed on the table.
+  gname = name;
+  reset();
+  if (gtot != tot) {
+    // pieces.txt changed between the two reads: start the jigsaw afresh rather than
+    // lay positions meant for another cut onto it.
+    shuffle();
+    for (int b = 1; b <= 5; ++b) gbox_pce_n[b] = 0;
+    error_exit("can't use " + path + ": its jigsaw changed while it was loading");
+    return 1;
+  }
+  apply_saved(s);
+  return 1;
+}
+
+}  // namespace
+
+void save1() {
+  // The frame the thumbnail shows: the table with the picture on top, never presented.
+  display();
+  if (gpic_visible == 1 && gpic_img) {
+    set_color(255, 255, 255);
+    set_alpha(1);
+    set_blend(blend_mode::alpha);
+    draw_image(gpic_img, gpic_x, gpic_y);
+  }
+  const int ok = save();
+  // Written after the save, so that it never names a jigsaw whose save failed or is
+  // not on the disk yet.
+  if (gsaved_txt) {
+    const std::string path = gsave_dir + "working_on.txt";
+    if (!write_lines(path, {gname})) error_exit("Unable to save to " + path);
+  }
+  if (!ok) return;
+  if (gsave == 1) gmessage = "jigsaw saved";
+  magic();
+}
+
+int save() {
+  gsaved_txt = 0;
+  // The saved browser lists the new or changed entry when it is next shown.
+  gload_page = 0;
+  const std::string txt = saved_path(gname);
+  if (!plain_name(gname) || !write_lines(txt, saved_lines(), 0666)) {
+    error_exit("Unable to save to " + txt);
+    return 0;
+  }
+  gsaved_txt = 1;
+  const std::string png = gsave_dir + gname + ".png";
+  pixmap_type thumb;
+  // A finished jigsaw shows its own picture; otherwise the whole table as drawn, in
+  // whichever size it is.
+  if (!complete() || !pixmap_load(gjigsaw_dir + "/tn.png", thumb))
+    thumb = pixmap_resize(grab_pixmap(0, 0, screen_w(), screen_h()), 264, 198);
+  if (!png_save(thumb, png, 5, 0666)) {
+    error_exit("Unable to save to " + png);
+    return 0;
+  }
+  return 1;
+}
+
+void load1() {
+  load_display();
+  if (gload_last == 0) {
+    gmessage = "I can't find any saved jigsaws to load";
+    gstate = "jigsaw";
+    return;
+  }
+  if (gleft_click != 1) return;
+  const std::string name = load_which();
+  if (!name.empty()) {
+    please_wait("please wait");
+    resume(name);
+    // Back to the table whether it resumed or kept the jigsaw that was there.
+    gstate = "jigsaw";
+    gleft_click = 0;
+  } else if (try_arrow() == 1) {
+    gleft_click = 0;
+  }
+}
+
+void load_it() {
+  saved_type s;
+  if (read_saved(saved_path(gname), gtot, s)) apply_saved(s);
+}
+
+void fetch_working_on() {
+  std::vector<std::string> lines;
+  // Only a plain name of a library jigsaw counts; anything else is no saved jigsaw.
+  const bool found = read_lines(gsave_dir + "working_on.txt", lines, max_prefs_bytes) &&
+                     !lines.empty() && plain_name(lines[0]) &&
+                     is_dir(gnew + "jigsaws/" + lines[0]);
+  if (!found) {
+    gmessage = "I can't find any saved jigsaws to fetch";
+    return;
+  }
+  please_wait("please wait");
+  if (resume(lines[0])) gstate = "jigsaw";
+  gleft_click = 0;
+}
