@@ -38,6 +38,8 @@ class HelpTest : public GameTest {
     GameTest::SetUp();
     make_jigsaw("help_grid", 3, 4);
     load_solved("help_grid");
+    // One saved jigsaw, so the saved browser has something to show and stays open.
+    write_png(gsave_dir + "help_grid.png", 264, 198, 10, 20, 30);
     // Scattered a little, so that nothing counts as finished.
     for (int k = 1; k <= gtot; ++k) gpiece[k].x += 13 * k;
     gfinale = 0;
