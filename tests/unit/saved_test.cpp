@@ -10,6 +10,7 @@
 #include <iterator>
 #include <random>
 #include <thread>
+#include <tuple>
 
 #include "game_fixture.h"
 #include "library/library.h"
@@ -569,3 +570,65 @@ TEST_F(SavedTest, SavesKilledAtRandomMomentsLeaveOldOrNewNeverTorn) {
 }
 
 }  // namespace
+
+// The saved browser as the player uses it: a click on an entry resumes it, a click on an
+// entry whose jigsaw has left the library is reported and changes nothing, and the
+// arrows of a list that fits on one page go nowhere and take the click.
+TEST_F(SavedTest, AClickInTheSavedBrowserResumesOrReportsAndKeepsTheTable) {
+  make_jigsaw("a", 4, 5);
+  make_jigsaw("b", 2, 3);
+  make_jigsaw("cur", 2, 3);
+  start("a");
+  lay_out(1);
+  const table_type saved_a = table_type::now();
+  save1();
+  start("b");
+  lay_out(2);
+  save1();
+  const std::string b_txt = read_bytes(saved("b"));
+  // In the small size the saved browser's cells are 196 x 149 from (8, 66): "a", "b".
+  auto click = [](int x, int y) {
+    gstate = "load1";
+    point_at(x, y);
+    gleft_click = 1;
+    load1();
+  };
+
+  start("cur");
+  lay_out(3);
+  gstate = "load1";
+  const table_type before = table_type::now();
+  for (int x : {9 + 40, 9 + 87 + 40, 9 + 610 + 40, 9 + 610 + 87 + 40}) {
+    SCOPED_TRACE(x);
+    click(x, 30);
+    EXPECT_EQ(gload_last, 2);
+    EXPECT_EQ(gload_page, 1);
+    EXPECT_EQ(gleft_click, 0);
+    EXPECT_TRUE(table_type::now() == before);
+  }
+
+  click(100, 140);
+  EXPECT_EQ(glast_error, "");
+  EXPECT_EQ(gstate, "jigsaw");
+  EXPECT_EQ(gname, "a");
+  const table_type resumed = table_type::now();
+  EXPECT_EQ(resumed.saved_fields(), saved_a.saved_fields());
+  EXPECT_EQ(resumed.z, saved_a.z);
+  EXPECT_EQ(resumed.counter, saved_a.counter);
+  EXPECT_EQ(std::make_tuple(resumed.red, resumed.grn, resumed.blue),
+            std::make_tuple(saved_a.red, saved_a.grn, saved_a.blue));
+
+  start("cur");
+  lay_out(4);
+  const table_type kept = table_type::now();
+  std::filesystem::remove_all(folder("b"));
+  click(300, 140);
+  EXPECT_EQ(glast_error, "can't use " + saved("b") + ": its jigsaw b is no longer in the library");
+  EXPECT_TRUE(table_type::now() == kept);
+  EXPECT_EQ(read_bytes(saved("b")), b_txt);
+  EXPECT_TRUE(file_exists(saved("b", ".png")));
+  // The next save is of the jigsaw on the table, under its own name.
+  save1();
+  EXPECT_EQ(read_bytes(saved("b")), b_txt);
+  EXPECT_TRUE(file_exists(saved("cur")));
+}

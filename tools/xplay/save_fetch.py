@@ -10,57 +10,30 @@ Needs (Debian): python3-pil python3-numpy xdotool imagemagick xvfb.
 """
 import os
 import shutil
-import subprocess
 import sys
-import time
 
 import numpy as np
-from PIL import Image
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xwin
+from xwin import click_at, key
 
 BUILD, STAGE = sys.argv[1], sys.argv[2]
 HOME = STAGE + '/home'
-SAVE = HOME + '/.local/share/Vellmoor/Quarvel/'
-window = None
-
-
-def run(*args):
-    return subprocess.run(args, capture_output=True, text=True).stdout.strip()
-
-
-def key(k, wait=0.5):
-    run('xdotool', 'key', '--window', window, k)
-    time.sleep(wait)
-
-
-def click_at(x, y, wait=0.4):
-    run('xdotool', 'mousemove', '--window', window, str(x), str(y))
-    time.sleep(0.2)
-    run('xdotool', 'click', '--window', window, '1')
-    time.sleep(wait)
+SAVE = xwin.save_folder(HOME)
+xwin.stage = STAGE
 
 
 def shot(name):
     # The pointer is parked in a corner first so that both pictures show it alike.
-    run('xdotool', 'mousemove', '--window', window, '2', '2')
-    time.sleep(0.4)
-    run('import', '-window', window, STAGE + '/' + name)
-    return np.asarray(Image.open(STAGE + '/' + name).convert('RGB')).astype(int)
+    return xwin.shot(name, park=True)
 
 
 def start():
-    global window
-    game = subprocess.Popen([STAGE + '/quarvel'], env=dict(os.environ, HOME=HOME),
-                            stderr=subprocess.DEVNULL)
-    time.sleep(2)
-    window = run('xdotool', 'search', '--name', 'Quarvel v6').split('\n')[0]
-    time.sleep(7)  # the opening flies the jigsaw home
-    return game
+    return xwin.start(STAGE + '/quarvel', HOME)
 
 
-def end(game):
-    key('Escape', 0.3)
-    key('Escape', 0.3)
-    return game.wait(timeout=10)
+end = xwin.end
 
 
 shutil.rmtree(STAGE, ignore_errors=True)
@@ -73,8 +46,8 @@ key('r')
 key('y', 1.5)  # scattered again
 # Move a few pieces: each click at a spot picks up what lies there, the next puts it down.
 for (x, y), (tx, ty) in [((400, 300), (700, 520)), ((200, 150), (120, 500)), ((600, 200), (660, 90))]:
-    click_at(x, y)
-    click_at(tx, ty)
+    click_at(x, y, 0.4)
+    click_at(tx, ty, 0.4)
 key('s', 1.0)
 before = shot('1-saved.png')
 first = open(SAVE + '0000kelpo.txt', 'rb').read()

@@ -1,0 +1,97 @@
+#!/usr/bin/python3
+"""Starts a jigsaw from the library in the real game window, joins pieces, saves, ends
+the game, starts it again, fetches the save and checks that the table came back as
+the saved file says: xdotool keys and clicks only.
+
+Run through tools/xplay/run_library_save, which stages a copy of the game with a
+3 x 4 jigsaw of flat colours in the library as "0001colours", the first thumbnail of
+page 1. Screenshots of each stage are left in the stage folder.
+"""
+import os
+import sys
+import time
+
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xwin
+from xwin import check, click_at, key, shot
+
+STAGE = sys.argv[1]
+NAME = '0001colours'
+HOME = STAGE + '/home'
+SAVE = xwin.save_folder(HOME)
+xwin.stage = STAGE
+jigsaw = xwin.FlatJigsaw(STAGE + '/data/jigsaws/' + NAME, STAGE + '/colours.txt')
+def saved_pieces(text):
+    """(x, y, turn, shown, group, drawing order entry, box) of each piece, from 1."""
+    v = [int(l) for l in text.split()]
+    return {k: v[7 * (k - 1):7 * k] for k in range(1, jigsaw.n + 1)}, v[7 * jigsaw.n:]
+
+
+game = xwin.start(STAGE + '/quarvel', HOME)
+shot('1-opened.png')
+# The library, page 1 in the small size: the staged jigsaw fills the first cell,
+# whose click box is 98 x 74 from (8, 66).
+key('n', 1.5)
+shot('2-library.png', park=True)
+click_at(57, 103, 1.5)
+shot('3-started.png', park=True)
+# Large size, with room beside the table to lay every piece out; every piece upright.
+key('f', 0.6)
+key('u', 1.5)
+shot('4-upright.png', park=True)
+
+spots = [(915, 80 + 140 * i) for i in range(5)] + [(60 + 140 * i, 690) for i in range(6)] + [(915, 760)]
+todo = set(range(1, jigsaw.n + 1))
+for spot in spots:
+    k, grip, centre = jigsaw.pick_one(todo)
+    jigsaw.carry_to(grip, centre, spot)
+    todo.discard(k)
+shot('5-laid-out.png', park=True)
+
+# Pieces 1, 2 and 3 (the top row's first three) and 5 (below 1) to their places:
+# three joins, one group.
+table = np.zeros((768, 1024), bool)
+table[:560, :760] = True
+joined = [1, 2, 3, 5]
+for k in joined:
+    got, grip, centre = jigsaw.pick_one({k}, avoid=table)
+    jigsaw.carry_to(grip, centre, jigsaw.solved[k])
+    print('piece', got, 'put in its place', jigsaw.solved[k])
+key('s', 1.0)
+before = shot('6-saved.png', park=True)
+first = open(SAVE + NAME + '.txt').read()
+pieces, tail = saved_pieces(first)
+groups = {pieces[k][4] for k in joined}
+check(len(groups) == 1 and groups != {0}, 'pieces %s share one group in the save: %s' % (joined, groups))
+check(all(pieces[k][4] == 0 for k in pieces if k not in joined), 'the other pieces are in no group')
+check(open(SAVE + 'working_on.txt').read().split() == [NAME], 'working_on.txt names ' + NAME)
+check(os.path.isfile(SAVE + NAME + '.png'), 'the save has its thumbnail')
+print('the game ended with status', xwin.end(game))
+
+game = xwin.start(STAGE + '/quarvel', HOME)
+shot('7-restarted.png', park=True)
+key('equal', 0.8)
+shot('8-fetch-popup.png', park=True)
+key('y', 2.0)
+after = shot('9-fetched.png', park=True)
+
+# Every piece drawn where the file says; the joined group and any piece lying clear
+# of the others must match exactly, a piece partly under another only where it shows.
+for k in range(1, jigsaw.n + 1):
+    x, y = pieces[k][:2]
+    cx, cy, err = jigsaw.locate(after, k, x, y, reach=4)
+    print('piece %2d saved at (%4d, %4d), group %d: drawn at (%4d, %4d), mean error %.1f'
+          % (k, x, y, pieces[k][4], cx, cy, err))
+    if k in joined:
+        check((cx, cy) == (x, y) and err < 1, 'joined piece %d drawn whole at its saved place' % k)
+# "jigsaw saved" shows in the first picture until the next key; leave its box out.
+differ = np.abs(before - after).sum(axis=2) > 0
+differ[300:470, 300:730] = False
+check(not differ.any(), 'the fetched table looks as it did when saved (%d pixels differ)' % differ.sum())
+key('s', 1.0)
+check(open(SAVE + NAME + '.txt').read() == first, 'a save made after fetching equals the first save')
+print('the game ended with status', xwin.end(game))
+print('screenshots: %s/[1-9]-*.png' % STAGE)
+sys.exit(1 if xwin.failures else 0)
