@@ -77,15 +77,18 @@ shot('8-fetch-popup.png', park=True)
 key('y', 2.0)
 after = shot('9-fetched.png', park=True)
 
-# Every piece drawn where the file says; the joined group and any piece lying clear
-# of the others must match exactly, a piece partly under another only where it shows.
+# Every piece drawn where the file says: the joined ones whole, the others as far as
+# the pieces over them and the window's edges let them show, and each matching better
+# there than one or two pixels off (a flat colour matches most of a shifted piece too).
 for k in range(1, jigsaw.n + 1):
     x, y = pieces[k][:2]
-    cx, cy, err = jigsaw.locate(after, k, x, y, reach=4)
-    print('piece %2d saved at (%4d, %4d), group %d: drawn at (%4d, %4d), mean error %.1f'
-          % (k, x, y, pieces[k][4], cx, cy, err))
-    if k in joined:
-        check((cx, cy) == (x, y) and err < 1, 'joined piece %d drawn whole at its saved place' % k)
+    shown = jigsaw.shown_at(after, k, x, y)
+    off = max(jigsaw.shown_at(after, k, x + dx, y + dy)
+              for dx in range(-2, 3) for dy in range(-2, 3) if (dx, dy) != (0, 0))
+    print('piece %2d saved at (%4d, %4d), group %d: %5.1f%% of it shows there, %5.1f%% at best off it'
+          % (k, x, y, pieces[k][4], 100 * shown, 100 * off))
+    check(shown > off and (k not in joined or shown > 0.999),
+          'piece %d drawn %sat its saved place' % (k, 'whole ' if k in joined else ''))
 # "jigsaw saved" shows in the first picture until the next key; leave its box out.
 differ = np.abs(before - after).sum(axis=2) > 0
 differ[300:470, 300:730] = False

@@ -183,14 +183,20 @@ class FlatJigsaw:
                 best = min(best, (err, cx + dx, cy + dy))
         return best[1], best[2], best[0]
 
-    def error_at(self, im, k, x, y):
-        """Mean error of piece k's opaque pixels drawn with their centre at (x, y)."""
+    def shown_at(self, im, k, x, y):
+        """The share of piece k's opaque pixels on the screen that show it as drawn
+        (upright) with its centre at (x, y): 1 for a piece lying whole on top, less
+        where others lie over it, near 0 for a piece that is elsewhere."""
         rgb, opaque = self.pieces[k]
         h, w = opaque.shape
         left, top = x - w // 2, y - h // 2
-        if left < 0 or top < 0 or top + h > im.shape[0] or left + w > im.shape[1]:
-            return 1e9
-        return np.abs(im[top:top + h, left:left + w][opaque] - rgb[opaque]).sum() / opaque.sum()
+        x0, y0 = max(0, left), max(0, top)
+        x1, y1 = min(im.shape[1], left + w), min(im.shape[0], top + h)
+        if x1 <= x0 or y1 <= y0:
+            return 0.0
+        mine = opaque[y0 - top:y1 - top, x0 - left:x1 - left]
+        same = np.abs(im[y0:y1, x0:x1] - rgb[y0 - top:y1 - top, x0 - left:x1 - left]).sum(axis=2) < 12
+        return float((same & mine).sum()) / max(1, mine.sum())
 
     def pick_one(self, todo, avoid=None, grip=(400, 330)):
         """Picks up the loose piece of `todo` that shows most of itself and carries it
