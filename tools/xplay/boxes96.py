@@ -11,39 +11,16 @@ and shows box 2 there, then files one piece into box 3 and colour-matches into i
 Screenshots of each stage are left in the stage folder.
 """
 import os
-import subprocess
 import sys
-import time
 
 import numpy as np
-from PIL import Image
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xwin
+from xwin import click_at, key, shot
 
 STAGE = sys.argv[1]
-window = None
-
-
-def run(*args):
-    return subprocess.run(args, capture_output=True, text=True).stdout.strip()
-
-
-def shot(keep=None):
-    run('import', '-window', window, STAGE + '/screen.png')
-    im = np.asarray(Image.open(STAGE + '/screen.png').convert('RGB')).astype(int)
-    if keep:
-        Image.fromarray(im.astype(np.uint8)).save(STAGE + '/' + keep)
-    return im
-
-
-def key(k, wait=0.4):
-    run('xdotool', 'key', '--window', window, k)
-    time.sleep(wait)
-
-
-def click_at(x, y):
-    run('xdotool', 'mousemove', '--window', window, str(x), str(y))
-    time.sleep(0.15)
-    run('xdotool', 'click', '--window', window, '1')
-    time.sleep(0.3)
+xwin.stage = STAGE
 
 
 def background(im):
@@ -87,12 +64,7 @@ def file_pieces(n, rows=(106, 164, 222)):
     return filed
 
 
-env = dict(os.environ, HOME=STAGE + '/home')
-os.makedirs(env['HOME'], exist_ok=True)
-game = subprocess.Popen([STAGE + '/quarvel'], env=env, stderr=subprocess.DEVNULL)
-time.sleep(2)
-window = run('xdotool', 'search', '--name', 'Quarvel v6').split('\n')[0]
-time.sleep(8)  # the opening assembles the 96 pieces
+game = xwin.start(STAGE + '/quarvel', STAGE + '/home')  # the opening assembles the 96 pieces
 shot('1-opened.png')
 # The opening leaves the jigsaw assembled: restart it scattered (R, then Y to confirm).
 key('r')
@@ -120,6 +92,4 @@ one = shot('8-box3-one.png')
 key('m', 1.0)
 matched = shot('9-box3-matched.png')
 print('tray pixels that changed by colour matching:', int((np.abs(tray(matched) - tray(one)).sum(axis=2) > 0).sum()))
-key('Escape', 0.5)
-key('Escape', 0.5)
-print('the game ended with status', game.wait(timeout=5))
+print('the game ended with status', xwin.end(game))
