@@ -16,6 +16,10 @@ constexpr int cut_table_y = (600 - cut_jigsaw_h) / 2;
 constexpr int cut_thumb_w = 264;
 constexpr int cut_thumb_h = 198;
 constexpr int cut_max_pieces = 300;
+// Pictures larger than this on a side are refused: decoded, one would take gigabytes.
+constexpr int cut_max_side = 8192;
+// Nor is a file larger than this read at all.
+constexpr long long cut_max_file_bytes = 256ll << 20;
 // A piece smaller than this in the source picture would be an upscaled blur.
 constexpr int cut_min_piece_px = 16;
 
