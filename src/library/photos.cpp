@@ -13,15 +13,6 @@ namespace {
 // screen; a photo too small for pieces of cut_min_piece_px gets the next fewer.
 constexpr int photo_counts[] = {96, 70, 48, 35, 24, 12, 6, 2, 1};
 
-// The file's own name, without its folder and its last extension.
-std::string file_stem(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  const size_t dot = base.find_last_of('.');
-  if (dot != std::string::npos && dot > 0) base.erase(dot);
-  return base;
-}
-
 bool taken(const std::string& name) {
   return name == "0000kelpo" || is_dir(gnew + "jigsaws/" + name) ||
          is_dir(player_library() + name);
@@ -30,20 +21,7 @@ bool taken(const std::string& name) {
 }  // namespace
 
 std::string photo_name(const std::string& path) {
-  // Letters, digits, "-" and "_" are the same on every file system and sort the same
-  // for everyone; anything else (blanks, dots, bytes of other scripts) becomes one "_".
-  std::string base;
-  for (const char c : file_stem(path)) {
-    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      c == '-' || c == '_';
-    if (keep)
-      base += c;
-    else if (!base.empty() && base.back() != '_')
-      base += '_';
-  }
-  while (!base.empty() && base.back() == '_') base.pop_back();
-  if (base.size() > 40) base.resize(40);
-  if (base.empty()) base = "photo";
+  const std::string base = cut_plain_name(path);
   // A second photo of the same name never replaces the first one's jigsaw.
   std::string name = base;
   for (int k = 2; taken(name); ++k) name = base + "_" + std::to_string(k);
@@ -105,7 +83,7 @@ void drop_photo(const std::string& path) {
   std::string name, why;
   if (!make_photo_jigsaw(path, name, why)) {
     // The jigsaw on the table, and the screen the player was on, stay as they were.
-    error_exit("Can't make a jigsaw of " + file_stem(path) + ": " + why);
+    error_exit("Can't make a jigsaw of " + cut_file_stem(path) + ": " + why);
     return;
   }
   gnew_page = 0;  // the library lists the new jigsaw from now on

@@ -195,6 +195,35 @@ bool load_picture(const std::string& path, pixmap_type& out, std::string& err) {
   return false;
 }
 
+// ------------------------------------------------------------------ names
+
+std::string cut_file_stem(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = base.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) base.erase(dot);
+  return base;
+}
+
+std::string cut_plain_name(const std::string& path) {
+  // Letters, digits, "-" and "_" are the same on every file system and sort the same
+  // for everyone; anything else (blanks, dots, bytes of other scripts) becomes one "_".
+  std::string base;
+  for (const char c : cut_file_stem(path)) {
+    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '_';
+    if (keep)
+      base += c;
+    else if (!base.empty() && base.back() != '_')
+      base += '_';
+  }
+  while (!base.empty() && base.back() == '_') base.pop_back();
+  if (base.size() > 40) base.resize(40);
+  return base.empty() ? "photo" : base;
+}
+
+std::string cut_player_library() { return user_data_home() + "/Vellmoor/Quarvel/jigsaws/"; }
+
 // ------------------------------------------------------------------ edges
 
 namespace {
