@@ -98,7 +98,7 @@ TEST_F(PhotoTest, BadInputLeavesLibraryAndTableAlone) {
       {"empty.png", "not a JPEG or PNG picture"},
       {"tiny.png", "too small"},
       {"wide.png", "larger than 8192 pixels on a side"},
-      {"cut_png.png", ""},
+      {"cut_png.png", "damaged or cut short"},
       {"cut_jpeg.jpg", "cut short"},
   };
   for (const auto& c : cases) {

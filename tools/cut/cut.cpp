@@ -184,7 +184,9 @@ bool load_picture(const std::string& path, pixmap_type& out, std::string& err) {
     }
     std::string why;
     if (!png_load(path, out, &why)) {
-      err = path + ": " + (why.empty() ? std::string("bad PNG") : why);
+      // libpng's own words ("Read Error") tell the player nothing; a PNG that fails
+      // past its header is one that was damaged or cut short.
+      err = path + ": the PNG picture is damaged or cut short";
       return false;
     }
     return true;
