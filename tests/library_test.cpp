@@ -396,7 +396,7 @@ TEST(cut, errors_leave_no_folder) {
       {png, out, "--colour", "1,2,256"},
       {png, out, "--bogus", "1"},
       {png, out, "--pieces"},
-      {png},
+      {},
       {png, tmp.path() + "/no/such/folder/out"},
   };
   for (const auto& args : cases) {
@@ -409,6 +409,27 @@ TEST(cut, errors_leave_no_folder) {
                                                                   "tiny.png"}))
         << what;
   }
+}
+
+// Without an output folder the jigsaw goes into the player's library, named after the
+// picture's file, beside (never over) a jigsaw of the same name.
+TEST(cut, writes_into_the_players_library_by_default) {
+  temp_dir_type tmp;
+  const std::string png = tmp.path() + "/Sea view.png";
+  ASSERT_TRUE(png_save(synthetic_picture(400, 300), png, 1));
+  const std::string old_home = getenv("HOME") ? getenv("HOME") : "";
+  setenv("HOME", tmp.path().c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(run_cut({png, "--pieces", "12"}, tmp.path() + "/err", nullptr), 0);
+  EXPECT_EQ(run_cut({png, "--pieces", "6"}, tmp.path() + "/err", nullptr), 0);
+  setenv("HOME", old_home.c_str(), 1);
+  const std::string library = tmp.path() + "/.local/share/Vellmoor/Quarvel/jigsaws";
+  EXPECT_EQ(folder_names(library), (std::vector<std::string>{"Sea_view", "Sea_view_2"}));
+  jigsaw_type j;
+  EXPECT_EQ(check_jigsaw(library + "/Sea_view", j), "");
+  EXPECT_EQ(j.rows * j.cols, 12);
+  EXPECT_EQ(check_jigsaw(library + "/Sea_view_2", j), "");
+  EXPECT_EQ(j.rows * j.cols, 6);
 }
 
 TEST(cut, existing_folder_is_kept_on_failure_and_replaced_on_success) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "library/library.h"
+#include "puzzle/puzzle.h"
 #include "shell/shell.h"
 
 std::vector<tn3_type> gnew_list(1);
@@ -40,7 +41,7 @@ int page_count(int entries, const page_geometry& g) {
 std::vector<char> gnew_failed, gload_failed;
 
 std::string thumbnail_path(bool saved, const std::string& name) {
-  return saved ? gsave_dir + name + ".png" : gnew + "jigsaws/" + name + "/tn.png";
+  return saved ? gsave_dir + name + ".png" : jigsaw_dir(name) + "/tn.png";
 }
 
 // The browser the arrows and the arrow keys work on; the help overlay shows the
@@ -135,13 +136,19 @@ void change_page(int& page, int to) {
 }  // namespace
 
 void new_init() {
-  bool ok = false;
   std::vector<std::string> names;
-  for (const std::string& name : list_dir(gnew + "jigsaws", ok))
-    // Only plain names become paths; the built-in jigsaw is added last, below.
-    if (name != kelpo && plain_name(name) && is_dir(gnew + "jigsaws/" + name))
-      names.push_back(name);
+  // The game's jigsaws and the player's own, in one list sorted alike; a name in both
+  // is one jigsaw, the player's (jigsaw_dir finds that one first).
+  for (const std::string& dir : {std::string(gnew + "jigsaws/"), player_library()}) {
+    bool ok = false;
+    for (const std::string& name : list_dir(dir, ok))
+      // Only plain names become paths; the built-in jigsaw is added last, below. A
+      // dot-name is a cut still being written (or one a crash left behind).
+      if (name != kelpo && plain_name(name) && name[0] != '.' && is_dir(dir + name))
+        names.push_back(name);
+  }
   std::sort(names.begin(), names.end());  // byte order: "Zebra" before "apple"
+  names.erase(std::unique(names.begin(), names.end()), names.end());
   names.push_back(kelpo);
   fill_list(gnew_list, gnew_failed, names);
   gnew_page = 1;

@@ -29,8 +29,8 @@ int delete_saved(const std::string& file) {
 // Whether the library folder takes changes. Checked before anything of a jigsaw is
 // deleted: where the library can't be written, a kill would otherwise empty a jigsaw's
 // folder and then fail to remove the folder itself, leaving a broken jigsaw behind.
-bool library_writable() {
-  const std::string probe = gnew + "jigsaws/.quarvel-kill-probe";
+bool library_writable(const std::string& library) {
+  const std::string probe = library + ".quarvel-kill-probe";
   if (!write_lines(probe, {})) return false;
   delete_file(probe);
   return true;
@@ -72,7 +72,7 @@ void delete_k() {
 }
 
 void delete0(const std::string& name) {
-  const std::string folder = gnew + "jigsaws/" + name;
+  const std::string folder = jigsaw_dir(name);
   // Only a plain name stays inside the library; the built-in jigsaw is never killed,
   // whatever marks it.
   if (!plain_name(name) || name == "0000kelpo") {
@@ -80,7 +80,8 @@ void delete0(const std::string& name) {
     return;
   }
   // A library entry that is a link is removed as a link; what it points at stays.
-  if (!library_writable() || !delete_tree(folder)) {
+  // The jigsaw goes from whichever library holds it, the player's or the game's.
+  if (!library_writable(folder.substr(0, folder.size() - name.size())) || !delete_tree(folder)) {
     error_exit("Unable to delete " + folder);
     return;
   }

@@ -61,6 +61,26 @@ void load1();
 void load_it();
 void fetch_working_on();
 
+// The start sequence for jigsaw `name`, the kept table colour applied when
+// kept_colour is 1. On a folder that can't be read the table stays as it was. 1 when
+// started.
+int start_jigsaw(const std::string& name, int kept_colour);
+
+// ---- the player's own photos
+// A JPEG or PNG dropped onto the window: cut into about 96 pieces in the player's
+// library and started; a file that can't be made a jigsaw is reported, and the table and
+// the library stay as they were.
+void drop_photo(const std::string& path);
+// Cuts the photo at `path` into the player's library; its new name in `name`. 0, with
+// the reason in `why`, when it can't.
+int make_photo_jigsaw(const std::string& path, std::string& name, std::string& why);
+// The library name for a photo file: its own name made plain (letters, digits, "-",
+// "_") and unique among the jigsaws of both libraries.
+std::string photo_name(const std::string& path);
+// The piece count for a photo of w x h pixels: about 96, fewer for a small photo; 0
+// when even one piece would be too small.
+int photo_pieces(int w, int h);
+
 // ---- killing
 void delete1();
 void delete_k();

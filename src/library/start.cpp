@@ -30,8 +30,6 @@ void reload() {
   for (int b = 1; b <= 5; ++b) gbox_pce_n[b] = 0;
 }
 
-namespace {
-
 // The start sequence for jigsaw `name`; kept_colour applies the player's kept table
 // colour. The folder is read before anything on the table changes: a folder that
 // vanished since the list was made has been reported by load_fixed, and the jigsaw on
@@ -39,7 +37,7 @@ namespace {
 // rebuilt at its next use, so the vanished jigsaw is not offered again. 1 when started.
 int start_jigsaw(const std::string& name, int kept_colour) {
   if (!plain_name(name)) {
-    error_exit("can't find " + gnew + "jigsaws/" + name);
+    error_exit("can't find " + jigsaw_dir(name));
     gnew_page = 0;
     return 0;
   }
@@ -59,8 +57,6 @@ int start_jigsaw(const std::string& name, int kept_colour) {
   gstate = "jigsaw";
   return 1;
 }
-
-}  // namespace
 
 void new1() {
   new_display("new1");

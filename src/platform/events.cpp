@@ -16,7 +16,10 @@ struct queued_type {
   event_type ev;
   bool motion = false;
   int x = 0, y = 0;
+  std::string path;  // drop
 };
+
+static std::string g_dropped;  // the file of the last drop event taken
 
 static std::deque<queued_type> g_queue;  // headless
 static int g_mouse_x = 0, g_mouse_y = 0;  // headless pointer, logical
@@ -150,6 +153,12 @@ static event_type translate(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       g_platform.force_present = true;
       break;
+    case SDL_DROPFILE:
+      if (e.drop.file) {
+        ev.kind = ev_kind::drop, g_dropped = e.drop.file;
+        SDL_free(e.drop.file);  // SDL hands the name over to whoever takes the event
+      }
+      break;
     default:
       if (e.type == g_tick_type) {
         g_tick_queued.store(false);
@@ -171,6 +180,7 @@ static event_type take_scripted() {
     return ev;
   }
   if (q.ev.kind == ev_kind::quit) g_quit = true;
+  if (q.ev.kind == ev_kind::drop) g_dropped = q.path;
   return q.ev;
 }
 
@@ -259,6 +269,15 @@ void headless_push(const event_type& ev) {
   q.ev = ev;
   g_queue.push_back(q);
 }
+
+void headless_push_drop(const std::string& path) {
+  queued_type q;
+  q.ev.kind = ev_kind::drop;
+  q.path = path;
+  g_queue.push_back(q);
+}
+
+std::string dropped_file() { return g_dropped; }
 
 void headless_push_motion(int x, int y) {
   queued_type q;

@@ -76,3 +76,12 @@ std::string platform_exe_dir() {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
 }
+
+std::string platform_data_dir() {
+  const std::string exe = platform_exe_dir();
+  // The build tree and a copied folder keep data/ beside the game; an install puts the
+  // game in bin/ and the data in share/quarvel/ next to it.
+  if (is_dir(exe + "data")) return exe + "data/";
+  if (is_dir(exe + "../share/quarvel")) return exe + "../share/quarvel/";
+  return exe + "data/";
+}

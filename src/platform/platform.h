@@ -99,6 +99,12 @@ void platform_quit();
 backend_kind platform_backend();
 // Folder that holds the running executable, ending with "/".
 std::string platform_exe_dir();
+// The game's data folder, ending in "/": "data/" beside the executable (the build tree)
+// or, installed, "../share/quarvel/" from the executable's folder.
+std::string platform_data_dir();
+// Where per-user application data lives: $XDG_DATA_HOME when it is an absolute path,
+// else $HOME/.local/share (macOS: ~/Library/Application Support). No trailing "/".
+std::string user_data_home();
 
 // ---------------------------------------------------------------- clock, random
 int millisecs();      // milliseconds since platform_init (virtual in headless)
@@ -199,12 +205,14 @@ enum key_code {
   key_rcontrol = 163,
   key_equals = 187,
 };
-enum class ev_kind { none, quit, key_down, key_up, mouse_down, tick, other };
+enum class ev_kind { none, quit, key_down, key_up, mouse_down, tick, other, drop };
 struct event_type {
   ev_kind kind = ev_kind::none;
   int key = 0;     // key_down, key_up
   int button = 0;  // mouse_down: 1 left, 2 right, 3 middle
 };
+// The file of the drop event taken last: a file dropped onto the window.
+std::string dropped_file();
 void start_timer(int hz);   // posts tick events; a tick never queues behind another
 event_type wait_event();    // the next event; blocks until there is one
 bool poll_event(event_type& ev);  // false when nothing is queued (headless: advances 1 ms)
@@ -231,7 +239,8 @@ sound channel_sound(channel c);
 // ---------------------------------------------------------------- headless only
 // The scenario runner and the tests drive the headless backend through these.
 void headless_push(const event_type& ev);
-void headless_push_motion(int x, int y);  // moves the pointer when it is taken
+void headless_push_motion(int x, int y);
+void headless_push_drop(const std::string& path);  // a file dropped onto the window  // moves the pointer when it is taken
 int headless_queue_size();
 void headless_set_modes(const std::vector<display_mode>& modes);
 void headless_fail_display(bool fail);  // the next display_open fails

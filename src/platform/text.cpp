@@ -41,7 +41,7 @@ static font_rec* active_font() {
   if (g_font) return g_font;
   if (!g_default_tried) {
     g_default_tried = true;
-    g_default_font = load_font(platform_exe_dir() + "data/fonts/Tahoma.ttf", 16);
+    g_default_font = load_font(platform_data_dir() + "fonts/Tahoma.ttf", 16);
     if (!g_default_font)
       g_default_font = load_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 16);
   }

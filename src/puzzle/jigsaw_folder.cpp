@@ -126,8 +126,16 @@ void do_colour(int k, const pixmap_type& pm) {
   colour_of(pm, gpiece[k].r, gpiece[k].g, gpiece[k].b);
 }
 
+std::string player_library() { return gsave_dir + "jigsaws/"; }
+
+std::string jigsaw_dir(const std::string& name) {
+  // The save folder is unset before start-up has run; then only the game's library is.
+  if (!gsave_dir.empty() && is_dir(player_library() + name)) return player_library() + name;
+  return gnew + "jigsaws/" + name;
+}
+
 int load_fixed(const std::string& name) {
-  const std::string dir = gnew + "jigsaws/" + name;
+  const std::string dir = jigsaw_dir(name);
   folder_type f;
   if (!read_folder(dir, f)) return 0;
 

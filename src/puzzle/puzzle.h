@@ -93,6 +93,12 @@ void turn_offset(int a, int dx, int dy, int& tx, int& ty);
 // Reads jigsaw `name` from the library; on any failure reports it and leaves the
 // jigsaw that was loaded untouched. Returns 1 when loaded.
 int load_fixed(const std::string& name);
+// The player's own library, in the save folder (the data folder may be read-only once
+// installed): jigsaws made from the player's photos live there. Ends with "/".
+std::string player_library();
+// The folder of jigsaw `name`, without a trailing "/": in the player's library when it
+// holds the name, else in the game's library under gnew.
+std::string jigsaw_dir(const std::string& name);
 // Characteristic colour of piece k from a decoded image: the median of each channel
 // over the pixels that are not (0, 0, 0).
 void do_colour(int k, const pixmap_type& pm);

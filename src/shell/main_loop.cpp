@@ -387,6 +387,7 @@ void main_loop_pass() {
       if (ev.key == key_lcontrol || ev.key == key_rcontrol) gcontrol = 0;
       break;
     case ev_kind::mouse_down: mouse_press(ev.button); break;
+    case ev_kind::drop: drop_photo(dropped_file()); break;
     default: break;
   }
   if (gended) return;

@@ -29,23 +29,9 @@ bool gdisplay_is_open = false;
 // Reports made before the display could show them; start-up shows them once it is open.
 std::vector<std::string> gearly_errors;
 
-// Where per-user application data lives on this system. The save folder and the
-// shared jigsaw tree hang below it. On Linux that is $XDG_DATA_HOME when it is set to
-// an absolute path (a relative one is to be ignored, by the XDG rules), else
-// ~/.local/share.
-std::string app_support_dir() {
-#ifdef __APPLE__
-  return gmac_home + "/Library/Application Support";
-#else
-  const char* xdg = getenv("XDG_DATA_HOME");
-  if (xdg && xdg[0] == '/') {
-    std::string dir = xdg;
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    return dir;
-  }
-  return gmac_home + "/.local/share";
-#endif
-}
+// Where per-user application data lives on this system; the save folder and the
+// shared jigsaw tree hang below it.
+std::string app_support_dir() { return user_data_home(); }
 
 // The save folder is the player's own. On Linux it lies in the home, where nobody else
 // has business writing, so its levels are made private; macOS keeps the mode the game
@@ -89,7 +75,7 @@ std::string data_folder() {
   // Inside the bundle the executable sits in Contents/MacOS; the data in Resources.
   return platform_exe_dir() + "../Resources/data/";
 #else
-  return platform_exe_dir() + "data/";
+  return platform_data_dir();
 #endif
 }
 

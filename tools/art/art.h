@@ -108,6 +108,9 @@ void draw_panel(canvas_type& cv);
 void draw_button(canvas_type& cv, const rect_type& r, const rgba_type& accent,
                  const std::string& label, int px);
 
+// The desktop icon at the hicolor theme's sizes, under dir + "hicolor/NxN/apps/".
+bool make_app_icons(const std::string& dir, std::string& why);
+
 // ---------------------------------------------------------------- output
 // Each writer goes through a temporary file and a rename, so a failed run never leaves
 // a half-written file under the final name. False, with the reason in why, on failure.

@@ -1,3 +1,4 @@
+// quarvel-art --icons OUT_DIR: the desktop icons, nothing else.
 // quarvel-art OUT_DATA_DIR [FONT_DIR]: writes every image, sound and the music of the
 // data folder under OUT_DATA_DIR. FONT_DIR holds Tahoma.ttf and courbi.ttf (default:
 // the repository's data-src/fonts, known at build time).
@@ -23,6 +24,16 @@ static bool make_folders(const std::string& data, std::string& why) {
 }
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--icons") {
+    std::string dir = argv[2];
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    std::string why;
+    if (!make_app_icons(dir, why)) {
+      fprintf(stderr, "quarvel-art: %s\n", why.c_str());
+      return 1;
+    }
+    return 0;
+  }
   if (argc < 2 || argc > 3) {
     fprintf(stderr, "usage: quarvel-art OUT_DATA_DIR [FONT_DIR]\n");
     return 2;

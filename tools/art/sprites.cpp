@@ -2,6 +2,7 @@
 // arrows, the kill mark, the colour swatch and the box screen's trays.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "art.h"
 
@@ -208,6 +209,36 @@ static bool make_tray(const std::string& data, const char* file, int strip_w,
 bool make_sprites(const std::string& data, std::string& why) {
   return make_pointer(data, why) && make_jigsaw_icon(data, why) && make_arrows(data, why) &&
          make_cross(data, why) && make_swatch(data, why);
+}
+
+bool make_app_icons(const std::string& dir, std::string& why) {
+  // The desktop's icon: a piece in the game's "go" colour on a square of the sorting
+  // trays' green felt, drawn afresh at every size rather than scaled, so the small ones
+  // stay crisp.
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    const float z = size / 64.0f;
+    canvas_type cv = canvas_make(size, size, rgb(0, 0, 0, 0));
+    rect_type tile{1.0f * z, 1.0f * z, size - 1.0f * z, size - 1.0f * z};
+    fill_sdf(cv, whole(cv), [=](float x, float y) { return sd_round_rect(x, y, tile, 10 * z); },
+             flat(rgb(24, 56, 42)));
+    rect_type felt = grow(tile, -1.5f * z);
+    fill_sdf(cv, whole(cv), [=](float x, float y) { return sd_round_rect(x, y, felt, 9 * z); },
+             vertical_gradient(felt.y0, felt.y1, rgb(52, 104, 78), rgb(30, 70, 52)));
+    const float cx = 29 * z, cy = 36 * z, s = 30 * z;
+    fill_sdf(cv, whole(cv),
+             [=](float x, float y) { return sd_piece(x - 1.5f * z, y - 2 * z, cx, cy, s); },
+             flat(rgb(0, 0, 0, 0.35f)), 1.0f + 1.5f * z);
+    fill_sdf(cv, whole(cv), [=](float x, float y) { return sd_piece(x, y, cx, cy, s); },
+             flat(shade(g_accent_go, 0.6f)));
+    fill_sdf(cv, whole(cv), [=](float x, float y) { return sd_piece(x, y, cx, cy, s) + z; },
+             vertical_gradient(cy - s, cy + s / 2, shade(g_accent_go, 1.35f), g_accent_go));
+    const std::string sz = std::to_string(size);
+    const std::string folder = dir + "hicolor/" + sz + "x" + sz + "/apps";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!save_png(cv, alpha_rule::masked, folder + "/quarvel.png", why)) return false;
+  }
+  return true;
 }
 
 bool make_trays(const std::string& data, std::string& why) {

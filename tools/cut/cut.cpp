@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <jpeglib.h>
+#include <jerror.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,7 +70,10 @@ static void jpeg_error_jump(j_common_ptr info) {
   longjmp(e->jump, 1);
 }
 
-static void jpeg_quiet(j_common_ptr, int) {}
+// Warnings are not shown, but a file that ends early is a broken picture, not a grey one.
+static void jpeg_quiet(j_common_ptr info, int level) {
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) info->err->num_warnings++;
+}
 
 static bool load_jpeg(const std::string& path, pixmap_type& out, std::string& err) {
   FILE* f = std::fopen(path.c_str(), "rb");
@@ -93,10 +97,12 @@ static bool load_jpeg(const std::string& path, pixmap_type& out, std::string& er
   jpeg_create_decompress(&info);
   jpeg_stdio_src(&info, f);
   jpeg_read_header(&info, TRUE);
-  if (info.image_width > 30000 || info.image_height > 30000) {
+  if (info.image_width > unsigned(cut_max_side) || info.image_height > unsigned(cut_max_side)) {
     jpeg_destroy_decompress(&info);
     std::fclose(f);
-    err = path + ": picture larger than 30000 pixels on a side";
+    err = path + ": the picture is larger than " + std::to_string(cut_max_side) +
+          " pixels on a side (" + std::to_string(info.image_width) + " x " +
+          std::to_string(info.image_height) + ")";
     return false;
   }
   // Huge photos decode at 1/2, 1/4 or 1/8 straight from the DCT, far faster than
@@ -124,14 +130,35 @@ static bool load_jpeg(const std::string& path, pixmap_type& out, std::string& er
       dst[x * 4 + 2] = row[x * 3 + 2];
     }
   }
+  const bool truncated = info.err->num_warnings > 0;
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
   std::fclose(f);
+  if (truncated) {
+    out = pixmap_type{};
+    err = path + ": the picture is cut short (the file ends too early)";
+    return false;
+  }
   return true;
 }
 
 bool load_picture(const std::string& path, pixmap_type& out, std::string& err) {
-  unsigned char magic[8] = {0};
+  // Only a regular file is read: a folder, a pipe or a device dropped by mistake would
+  // otherwise block or read without end.
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    err = "can't open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    err = path + ": not a picture file";
+    return false;
+  }
+  if (st.st_size > cut_max_file_bytes) {
+    err = path + ": the file is too large for a picture";
+    return false;
+  }
+  unsigned char magic[24] = {0};
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
     err = "can't open " + path + ": " + std::strerror(errno);
@@ -140,19 +167,64 @@ bool load_picture(const std::string& path, pixmap_type& out, std::string& err) {
   size_t n = std::fread(magic, 1, sizeof magic, f);
   std::fclose(f);
   static const unsigned char png_magic[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (n == 8 && std::memcmp(magic, png_magic, 8) == 0) {
+  if (n >= 8 && std::memcmp(magic, png_magic, 8) == 0) {
+    // The size stands in the header chunk, so a huge picture is refused before a byte
+    // of it is decoded.
+    if (n == 24) {
+      auto be32 = [&](int at) {
+        return uint32_t(magic[at]) << 24 | uint32_t(magic[at + 1]) << 16 |
+               uint32_t(magic[at + 2]) << 8 | uint32_t(magic[at + 3]);
+      };
+      const uint32_t w = be32(16), h = be32(20);
+      if (w > uint32_t(cut_max_side) || h > uint32_t(cut_max_side)) {
+        err = path + ": the picture is larger than " + std::to_string(cut_max_side) +
+              " pixels on a side (" + std::to_string(w) + " x " + std::to_string(h) + ")";
+        return false;
+      }
+    }
     std::string why;
     if (!png_load(path, out, &why)) {
-      err = path + ": " + (why.empty() ? std::string("bad PNG") : why);
+      // libpng's own words ("Read Error") tell the player nothing; a PNG that fails
+      // past its header is one that was damaged or cut short.
+      err = path + ": the PNG picture is damaged or cut short";
       return false;
     }
     return true;
   }
   if (n >= 3 && magic[0] == 0xff && magic[1] == 0xd8 && magic[2] == 0xff)
     return load_jpeg(path, out, err);
-  err = path + ": neither a PNG nor a JPEG picture";
+  err = path + ": not a JPEG or PNG picture";
   return false;
 }
+
+// ------------------------------------------------------------------ names
+
+std::string cut_file_stem(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = base.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) base.erase(dot);
+  return base;
+}
+
+std::string cut_plain_name(const std::string& path) {
+  // Letters, digits, "-" and "_" are the same on every file system and sort the same
+  // for everyone; anything else (blanks, dots, bytes of other scripts) becomes one "_".
+  std::string base;
+  for (const char c : cut_file_stem(path)) {
+    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '_';
+    if (keep)
+      base += c;
+    else if (!base.empty() && base.back() != '_')
+      base += '_';
+  }
+  while (!base.empty() && base.back() == '_') base.pop_back();
+  if (base.size() > 40) base.resize(40);
+  return base.empty() ? "photo" : base;
+}
+
+std::string cut_player_library() { return user_data_home() + "/Vellmoor/Quarvel/jigsaws/"; }
 
 // ------------------------------------------------------------------ edges
 

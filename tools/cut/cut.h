@@ -16,6 +16,10 @@ constexpr int cut_table_y = (600 - cut_jigsaw_h) / 2;
 constexpr int cut_thumb_w = 264;
 constexpr int cut_thumb_h = 198;
 constexpr int cut_max_pieces = 300;
+// Pictures larger than this on a side are refused: decoded, one would take gigabytes.
+constexpr int cut_max_side = 8192;
+// Nor is a file larger than this read at all.
+constexpr long long cut_max_file_bytes = 256ll << 20;
 // A piece smaller than this in the source picture would be an upscaled blur.
 constexpr int cut_min_piece_px = 16;
 
@@ -35,6 +39,16 @@ bool choose_grid(int pieces, int& rows, int& cols);
 
 // Reads a PNG or JPEG (told apart by content, not by name) into RGBA.
 bool load_picture(const std::string& path, pixmap_type& out, std::string& err);
+
+// The file's own name, without its folder and its last extension.
+std::string cut_file_stem(const std::string& path);
+// A jigsaw name for the picture file at `path`: its own name with letters, digits, "-"
+// and "_" kept and every other run of characters made one "_", at most 40 characters;
+// "photo" when nothing is left.
+std::string cut_plain_name(const std::string& path);
+// The player's library, where quarvel-cut writes by default and the game's players'
+// own jigsaws live; ends with "/".
+std::string cut_player_library();
 
 // Crops the picture to 4:3, cuts it and writes the folder out_dir. The folder appears
 // complete or not at all: it is built beside out_dir and renamed into place, and an

@@ -1,5 +1,7 @@
-// quarvel-cut PICTURE OUT_DIR [--pieces N | --rows R --cols C] [--seed S] [--colour R,G,B]
-// Cuts a PNG or JPEG photo into a jigsaw folder for the game's library.
+// quarvel-cut PICTURE [OUT_DIR] [--pieces N | --rows R --cols C] [--seed S] [--colour R,G,B]
+// Cuts a PNG or JPEG photo into a jigsaw folder, by default into the player's library.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -7,10 +9,12 @@
 #include "cut.h"
 
 static const char usage[] =
-    "usage: quarvel-cut PICTURE OUT_DIR [--pieces N | --rows R --cols C] [--seed S]\n"
+    "usage: quarvel-cut PICTURE [OUT_DIR] [--pieces N | --rows R --cols C] [--seed S]\n"
     "                   [--colour R,G,B]\n"
     "  PICTURE      a PNG or JPEG photo; cropped to 4:3 about its centre\n"
-    "  OUT_DIR      the jigsaw folder to write (replaced if it exists)\n"
+    "  OUT_DIR      the jigsaw folder to write (replaced if it exists); without it the\n"
+    "               jigsaw goes into your library, ~/.local/share/Vellmoor/Quarvel/jigsaws/,\n"
+    "               named after the picture's file\n"
     "  --pieces N   about N pieces, 1 to 300 (default 48)\n"
     "  --rows R --cols C   exactly R x C pieces, at most 300\n"
     "  --seed S     the cut's random seed, 0 to 4294967295 (default 1)\n"
@@ -96,7 +100,7 @@ int main(int argc, char** argv) {
       return fail("unexpected argument '" + a + "'\n" + usage);
     positional++;
   }
-  if (positional < 2) return fail(std::string("a picture and an output folder are needed\n") + usage);
+  if (positional < 1) return fail(std::string("a picture is needed\n") + usage);
   if (have_pieces && (have_rows || have_cols))
     return fail("give either --pieces or --rows and --cols, not both");
   if (have_rows != have_cols) return fail("--rows and --cols go together");
@@ -108,6 +112,25 @@ int main(int argc, char** argv) {
   pixmap_type pic;
   std::string err;
   if (!load_picture(picture, pic, err)) return fail(err);
+  const bool into_library = out_dir.empty();
+  if (into_library) {
+    // The game's save folder levels are private to the player; so are the ones made here.
+    const std::string library = cut_player_library();
+    for (size_t i = 1; i <= library.size(); i++)
+      if (i == library.size() || library[i] == '/') {
+        const std::string part = library.substr(0, i);
+        struct stat st;
+        if (stat(part.c_str(), &st) != 0) mkdir(part.c_str(), 0700);
+      }
+    // A picture of the same name never replaces the jigsaw made before.
+    const std::string base = cut_plain_name(picture);
+    std::string name = base;
+    struct stat st;
+    for (int k = 2; stat((library + name).c_str(), &st) == 0; k++)
+      name = base + "_" + std::to_string(k);
+    out_dir = library + name;
+  }
   if (!cut_jigsaw(pic, out_dir, opt, err)) return fail(err);
+  if (into_library) std::printf("%s\n", out_dir.c_str());
   return 0;
 }

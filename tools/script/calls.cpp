@@ -205,6 +205,7 @@ const std::map<std::string, operation_fn>& operations() {
       {"delete1", none(delete1)},
       {"delete_k", none(delete_k)},
       {"delete0", one_string(delete0)},
+      {"drop_photo", one_string(drop_photo)},
       // help and the preferences screen
       {"help", none(help)},
       {"box",

@@ -281,6 +281,27 @@ void cmd_jigsaw(const std::vector<word_type>& w) {
     fail("can't cut " + w[1].text + ": " + err);
 }
 
+// photo PATH W H: a W x H PNG of the synthetic picture's pattern, for dropping.
+void cmd_photo(const std::vector<word_type>& w) {
+  if (w.size() < 4) return fail("photo PATH W H");
+  const std::string path = expand_path(w[1].text);
+  const pixmap_type pattern = synthetic_picture();
+  const pixmap_type pm =
+      pixmap_resize(pattern, atoi(w[2].text.c_str()), atoi(w[3].text.c_str()));
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  if (!png_save(pm, path, 1)) fail("can't write " + path);
+}
+
+// drop PATH: the file dropped onto the window.
+void cmd_drop(const std::vector<word_type>& w) {
+  if (w.size() < 2) return fail("drop PATH");
+  start_game();
+  if (gended) return;
+  headless_push_drop(expand_path(w[1].text));
+  drain();
+}
+
 void cmd_write(const std::vector<word_type>& w) {
   if (w.size() < 2) return fail("write PATH [LINE...]");
   const std::string path = expand_path(w[1].text);
@@ -358,7 +379,7 @@ void cmd_set(const std::vector<word_type>& w) {
 
 void run_line(const std::vector<word_type>& w) {
   const std::string& c = w[0].text;
-  const bool needs_game = !(c == "library" || c == "jigsaw" || c == "write" || c == "home" ||
+  const bool needs_game = !(c == "library" || c == "jigsaw" || c == "write" || c == "photo" || c == "home" ||
                             c == "seed" || c == "expect" || c == "expect_file");
   if (needs_game && R.started && gended) return;  // the program has ended
   if (c == "library") {
@@ -367,6 +388,10 @@ void run_line(const std::vector<word_type>& w) {
     cmd_jigsaw(w);
   } else if (c == "write") {
     cmd_write(w);
+  } else if (c == "photo") {
+    cmd_photo(w);
+  } else if (c == "drop") {
+    cmd_drop(w);
   } else if (c == "home") {
     if (R.started) return fail("home comes before start");
     if (w.size() < 2) return fail("home PATH");

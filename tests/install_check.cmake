@@ -1,0 +1,57 @@
+# Installs the build into a fresh prefix, checks the Linux layout, and runs the
+# installed game to the table: an install rule that is missing fails here.
+#   cmake -DBUILD_DIR=... -DPREFIX=... -P install_check.cmake
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+  RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${rc})")
+endif()
+
+set(app io.github.vellmoor.Quarvel)
+set(expected
+  bin/quarvel bin/quarvel-cut
+  share/quarvel/jigsaws/0000kelpo/pieces.txt share/quarvel/jigsaws/9995market1/tn.png
+  share/quarvel/images/pointer.bmp share/quarvel/fonts/Tahoma.ttf share/quarvel/sounds/music.ogg
+  share/applications/${app}.desktop share/metainfo/${app}.metainfo.xml)
+foreach(size 16 24 32 48 64 128 256)
+  list(APPEND expected share/icons/hicolor/${size}x${size}/apps/quarvel.png)
+endforeach()
+foreach(f ${expected})
+  if(NOT EXISTS ${PREFIX}/${f})
+    message(FATAL_ERROR "the install lacks ${f}")
+  endif()
+endforeach()
+
+# The installed game, in a home of its own, from bin/ with its data in ../share/quarvel/.
+file(MAKE_DIRECTORY ${PREFIX}/home)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env HOME=${PREFIX}/home --unset=XDG_DATA_HOME
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ${PREFIX}/bin/quarvel --check
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "at the table with 0000kelpo.*data from ${PREFIX}/bin/../share/quarvel/")
+  message(FATAL_ERROR "the installed game did not reach the table (${rc}): ${out}${err}")
+endif()
+message(STATUS "${out}")
+
+# The desktop's own checkers, where they are installed.
+find_program(DESKTOP_VALIDATE desktop-file-validate)
+if(DESKTOP_VALIDATE)
+  execute_process(COMMAND ${DESKTOP_VALIDATE} ${PREFIX}/share/applications/${app}.desktop
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0 OR NOT out STREQUAL "")
+    message(FATAL_ERROR "desktop-file-validate: ${out}")
+  endif()
+else()
+  message(STATUS "desktop-file-validate is not installed: the desktop entry was not checked")
+endif()
+find_program(APPSTREAMCLI appstreamcli)
+if(APPSTREAMCLI)
+  execute_process(COMMAND ${APPSTREAMCLI} validate --no-net ${PREFIX}/share/metainfo/${app}.metainfo.xml
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "appstreamcli validate: ${out}")
+  endif()
+else()
+  message(STATUS "appstreamcli is not installed: the metainfo file was not checked")
+endif()
+file(REMOVE_RECURSE ${PREFIX})

@@ -1,0 +1,166 @@
+// The player's own photos: names, piece counts, and the inputs that must not become a
+// jigsaw, each leaving the library and the table as they were.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <fstream>
+
+#include "game_fixture.h"
+#include "library/library.h"
+
+namespace {
+
+class PhotoTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    make_jigsaw("0001a", 2, 3);
+    ASSERT_EQ(load_fixed("0001a"), 1);
+    gname = "0001a";
+    gstate = "jigsaw";
+    gpiece[2].x = 321;
+  }
+
+  static std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static void write_all(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  // What the player's library holds, dot-names (cuts under way) included.
+  std::vector<std::string> library_entries() {
+    bool ok = false;
+    return list_dir(player_library(), ok);
+  }
+};
+
+TEST_F(PhotoTest, NamesAreTheFileNameMadePlainAndUnique) {
+  std::filesystem::create_directories(player_library() + "beach");
+  make_jigsaw("harbour", 1, 2);
+  const struct {
+    const char* file;
+    const char* name;
+  } cases[] = {
+      {"/p/Summer day.jpg", "Summer_day"},
+      {"/p/a  b..c.png", "a_b_c"},
+      {"/p/Stra\xc3\x9f" "e.jpeg", "Stra_e"},
+      {"/p/???.png", "photo"},
+      {"/p/.hidden.png", "hidden"},
+      {"/p/noext", "noext"},
+      {"/p/beach.jpg", "beach_2"},      // the player's own jigsaw has the name
+      {"/p/harbour.jpg", "harbour_2"},  // so has one of the game's
+      {"/p/0000kelpo.png", "0000kelpo_2"},
+      {"/p/x_y-z.png", "x_y-z"},
+      {"/p/0123456789012345678901234567890123456789012345.png",
+       "0123456789012345678901234567890123456789"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(photo_name(c.file), c.name) << c.file;
+}
+
+TEST_F(PhotoTest, PieceCountSuitsTheSmallScreenAndThePictureSize) {
+  const struct {
+    int w, h, pieces;
+  } cases[] = {
+      {1024, 768, 96}, {4000, 3000, 96}, {3000, 1000, 96},  // cropped to 1333 x 1000
+      {200, 150, 96},  {120, 90, 35},    {48, 36, 6},       {22, 16, 1},
+      {16, 16, 0},  // cropped to 16 x 12: too small for even one piece
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(photo_pieces(c.w, c.h), c.pieces) << c.w << " x " << c.h;
+}
+
+TEST_F(PhotoTest, BadInputLeavesLibraryAndTableAlone) {
+  const std::string dir = root + "/photos/";
+  std::filesystem::create_directories(dir + "folder.png");
+  write_all(dir + "notes.jpg", "these are words, not a picture\n");
+  write_all(dir + "empty.png", "");
+  write_png(dir + "tiny.png", 12, 9, 200, 10, 10);
+  // A PNG whose header claims 9000 x 40 pixels: refused before anything is decoded.
+  write_png(dir + "wide.png", 90, 40, 1, 2, 3);
+  std::string wide = read_all(dir + "wide.png");
+  wide[16] = 0, wide[17] = 0, wide[18] = 0x23, wide[19] = 0x28;  // 9000
+  write_all(dir + "wide.png", wide);
+  write_png(dir + "whole.png", 400, 300, 30, 120, 200);
+  const std::string png = read_all(dir + "whole.png");
+  write_all(dir + "cut_png.png", png.substr(0, png.size() / 2));
+  const std::string jpeg = read_all(std::string(QV_SOURCE_DIR) + "/data-src/pictures/bison.jpg");
+  write_all(dir + "cut_jpeg.jpg", jpeg.substr(0, jpeg.size() / 2));
+
+  const struct {
+    const char* file;
+    const char* why;  // what the message says
+  } cases[] = {
+      {"missing.jpg", "can't open"},
+      {"folder.png", "not a picture file"},
+      {"notes.jpg", "not a JPEG or PNG picture"},
+      {"empty.png", "not a JPEG or PNG picture"},
+      {"tiny.png", "too small"},
+      {"wide.png", "larger than 8192 pixels on a side"},
+      {"cut_png.png", "damaged or cut short"},
+      {"cut_jpeg.jpg", "cut short"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    glast_error.clear();
+    drop_photo(dir + c.file);
+    EXPECT_EQ(glast_error.rfind("Can't make a jigsaw of ", 0), 0u) << glast_error;
+    EXPECT_NE(glast_error.find(c.why), std::string::npos) << glast_error;
+    EXPECT_TRUE(library_entries().empty());
+    EXPECT_EQ(gname, "0001a");
+    EXPECT_EQ(gstate, "jigsaw");
+    EXPECT_EQ(gtot, 6);
+    EXPECT_EQ(gpiece[2].x, 321);
+  }
+}
+
+TEST_F(PhotoTest, AFullDiskLeavesNothingHalfWritten) {
+  write_png(root + "/beach.png", 1024, 768, 30, 120, 200);
+  std::filesystem::create_directories(player_library());
+  // Files may grow to 2000 bytes and no further: every piece's write fails as on a
+  // full disk (the signal that would end the process is ignored, so write reports it).
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit small = old;
+  small.rlim_cur = 2000;
+  auto* previous = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  drop_photo(root + "/beach.png");
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, previous);
+  EXPECT_EQ(glast_error.rfind("Can't make a jigsaw of beach: can't write", 0), 0u) << glast_error;
+  EXPECT_TRUE(library_entries().empty());
+  EXPECT_EQ(gname, "0001a");
+  EXPECT_EQ(gpiece[2].x, 321);
+}
+
+TEST_F(PhotoTest, ALibraryThatCantBeMadeIsReported) {
+  write_png(root + "/beach.png", 400, 300, 30, 120, 200);
+  // Where the library folder should be, a file is.
+  write_all(gsave_dir + "jigsaws", "in the way");
+  drop_photo(root + "/beach.png");
+  EXPECT_EQ(glast_error, "Can't make a jigsaw of beach: can't make the folder " + player_library());
+  EXPECT_EQ(gname, "0001a");
+}
+
+TEST_F(PhotoTest, APhotoStartsAndIsListedAndKilledFromThePlayersLibrary) {
+  write_png(root + "/Zoo trip.png", 640, 480, 30, 120, 200);
+  drop_photo(root + "/Zoo trip.png");
+  EXPECT_EQ(glast_error, "");
+  EXPECT_EQ(gname, "Zoo_trip");
+  EXPECT_EQ(gtot, 96);
+  EXPECT_EQ(gstate, "jigsaw");
+  EXPECT_EQ(library_entries(), std::vector<std::string>{"Zoo_trip"});
+  new_init();
+  ASSERT_EQ(gnew_last, 3);
+  EXPECT_EQ(gnew_list[1].qv, "0001a");
+  EXPECT_EQ(gnew_list[2].qv, "Zoo_trip");
+  EXPECT_EQ(gnew_list[3].qv, "0000kelpo");
+  delete0("Zoo_trip");
+  EXPECT_EQ(glast_error, "");
+  EXPECT_TRUE(library_entries().empty());
+  EXPECT_TRUE(is_dir(folder("0001a")));
+}
+
+}  // namespace
