@@ -34,6 +34,22 @@ def cpu_ticks(pid):
     return int(fields[11]) + int(fields[12])
 
 
+def audio_ticks(pid):
+    """CPU of the process's sound threads (SDL names them SDLAudio...): the music's
+    decoding and mixing, which the game pays for whatever is on the screen."""
+    total = 0
+    for tid in os.listdir(f'/proc/{pid}/task'):
+        try:
+            with open(f'/proc/{pid}/task/{tid}/stat') as f:
+                stat = f.read()
+        except OSError:
+            continue
+        if stat.split('(', 1)[1].startswith('SDLAudio'):
+            fields = stat.rsplit(')', 1)[1].split()
+            total += int(fields[11]) + int(fields[12])
+    return total
+
+
 def memory(pid):
     """Resident and peak resident memory in MB."""
     out = {}
@@ -114,6 +130,7 @@ def measure(pids, seconds, driver_script=None, profile=None):
         time.sleep(0.5)
     t0 = time.time()
     c0 = {k: cpu_ticks(p) for k, p in pids.items()}
+    a0 = audio_ticks(pids['game'])
     if driver_script:
         subprocess.run(['xdotool', '-'], input=driver_script, text=True,
                        capture_output=True)
@@ -128,7 +145,9 @@ def measure(pids, seconds, driver_script=None, profile=None):
         lines = [l for l in top.splitlines() if l.strip() and not l.startswith('#')]
         with open(profile + '.top', 'w') as f:
             f.write('\n'.join(lines[:10]) + '\n')
-    return {k: 100.0 * (cpu_ticks(p) - c0[k]) / HZ / dt for k, p in pids.items()}
+    out = {k: 100.0 * (cpu_ticks(p) - c0[k]) / HZ / dt for k, p in pids.items()}
+    out['game_audio'] = 100.0 * (audio_ticks(pids['game']) - a0) / HZ / dt
+    return out
 
 
 def screenshot(win):
