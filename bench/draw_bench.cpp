@@ -1,7 +1,9 @@
 // What a table frame costs on the headless backend: 300 turned 60 x 60 pieces after a
-// full-screen cls, rasterised every time against the path of a frame identical to the
-// one before (recorded, compared, not rasterised) and of a frame with one piece carried
-// (only the damaged area drawn again); and the click's hit test of a
+// full-screen cls, rasterised every time (a full redraw) against the path of a frame
+// identical to the one before (recorded, compared, not rasterised), of a frame in which
+// only the pointer moved (its two small rectangles drawn again; the desktop, which shows
+// it as the system cursor, pays the identical frame's cost) and of a frame with one
+// piece carried (only the damaged area drawn again); and the click's hit test of a
 // one-pixel pointer against 300 pieces. The ratios are printed from the same run.
 #include <benchmark/benchmark.h>
 
@@ -69,7 +71,24 @@ table_type& table() {
   return t;
 }
 
-void draw_frame(const table_type& t) {
+image pointer_image() {
+  static image img = [] {
+    pixmap_type pm;
+    pm.w = 16;
+    pm.h = 24;
+    pm.rgba.assign(static_cast<size_t>(pm.w) * pm.h * 4, 0);
+    for (int y = 0; y < pm.h; ++y)
+      for (int x = 0; x <= y * 2 / 3 && x < pm.w; ++x) {
+        uint8_t* p = &pm.rgba[(static_cast<size_t>(y) * pm.w + x) * 4];
+        p[0] = p[1] = p[2] = x == 0 || x == y * 2 / 3 ? 0 : 255;
+        p[3] = 255;
+      }
+    return image_from_pixmap(pm, IMG_PLAIN);
+  }();
+  return img;
+}
+
+void draw_frame(const table_type& t, int pointer_x = 400, int pointer_y = 300) {
   set_cls_color(30, 60, 30);
   cls();
   set_blend(blend_mode::alpha);
@@ -79,6 +98,7 @@ void draw_frame(const table_type& t) {
     draw_image(t.img[k], t.x[k], t.y[k]);
   }
   set_rotation(0);
+  draw_pointer_image(pointer_image(), pointer_x, pointer_y);
 }
 
 void BM_frame_rasterised(benchmark::State& state) {
@@ -102,22 +122,37 @@ void BM_frame_identical(benchmark::State& state) {
 }
 BENCHMARK(BM_frame_identical)->Unit(benchmark::kMicrosecond);
 
-// Carrying a piece: the frame differs from the last in the carried piece's place only,
-// and the desktop mends just that area.
-void BM_frame_carried(benchmark::State& state) {
+// Frames that each differ a little from the last, mended as the desktop does: `change`
+// moves something for the given step and draws the frame.
+template <class Change>
+void mended_frames(benchmark::State& state, Change change) {
   table_type& t = table();
   draw_damage_in_headless(true);
   draw_frame(t);
   platform_flush();
   int step = 0;
   for (auto _ : state) {
-    ++step;
-    t.x[pieces - 1] = 300 + step % 40;
-    t.y[pieces - 1] = 300 + (step / 40) % 20;
-    draw_frame(t);
+    change(t, ++step);
     benchmark::DoNotOptimize(platform_flush());
   }
   draw_damage_in_headless(false);
+}
+
+// Hovering: the pointer moves a few pixels a pass over an unchanged table.
+void BM_frame_pointer_moved(benchmark::State& state) {
+  mended_frames(state, [](table_type& t, int step) {
+    draw_frame(t, 200 + step % 400, 300 + (step / 400) % 200);
+  });
+}
+BENCHMARK(BM_frame_pointer_moved)->Unit(benchmark::kMicrosecond);
+
+// Carrying a piece: the frame differs from the last in the carried piece's place only.
+void BM_frame_carried(benchmark::State& state) {
+  mended_frames(state, [](table_type& t, int step) {
+    t.x[pieces - 1] = 300 + step % 40;
+    t.y[pieces - 1] = 300 + (step / 40) % 20;
+    draw_frame(t);
+  });
 }
 BENCHMARK(BM_frame_carried)->Unit(benchmark::kMicrosecond);
 
@@ -150,16 +185,16 @@ int main(int argc, char** argv) {
   ratio_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto& ns = reporter.ns;
-  if (ns.count("BM_frame_rasterised") && ns.count("BM_frame_identical")) {
-    const double rasterised = ns.at("BM_frame_rasterised");
-    std::printf("frame of %d turned pieces: rasterised %.0f us, identical %.1f us, ratio %.0f\n",
-                pieces, rasterised / 1e3, ns.at("BM_frame_identical") / 1e3,
-                rasterised / ns.at("BM_frame_identical"));
+  if (ns.count("BM_frame_rasterised")) {
+    const double full = ns.at("BM_frame_rasterised");
+    std::printf("full redraw of %d turned pieces: %.0f us\n", pieces, full / 1e3);
+    for (const auto& [name, what] : {std::pair{"BM_frame_identical", "unchanged frame"},
+                                     std::pair{"BM_frame_pointer_moved", "pointer moved"},
+                                     std::pair{"BM_frame_carried", "one piece carried"}})
+      if (ns.count(name))
+        std::printf("%-18s %8.1f us, %.4f of a full redraw\n", what, ns.at(name) / 1e3,
+                    ns.at(name) / full);
   }
-  if (ns.count("BM_frame_rasterised") && ns.count("BM_frame_carried"))
-    std::printf("frame with one piece carried: %.1f us, ratio to rasterised %.1f\n",
-                ns.at("BM_frame_carried") / 1e3,
-                ns.at("BM_frame_rasterised") / ns.at("BM_frame_carried"));
   if (ns.count("BM_collide_pointer_300") && ns.count("BM_frame_rasterised"))
     std::printf("pointer against %d pieces: %.1f us, %.4f of a rasterised frame\n", pieces,
                 ns.at("BM_collide_pointer_300") / 1e3,

@@ -8,6 +8,11 @@
 // instance last started in it; a handle whose slot has moved on answers "not playing".
 // The headless backend keeps slots the same way (lowest free slot first, more when all
 // are busy), so scenarios see the reuse the desktop has.
+//
+// Ogg files are music: minutes long, they would take tens of megabytes decoded, so the
+// desktop streams them (SDL_mixer's music stream, one at a time) and keeps only the
+// file's own bytes in memory. The music stream is not a slot; its handle is remembered
+// on its own and answers the same questions a slot's does.
 #include <SDL_mixer.h>
 
 #include <map>
@@ -16,6 +21,7 @@
 
 struct sound_rec {
   Mix_Chunk* chunk = nullptr;  // nullptr: no audio device, the sound plays silently
+  Mix_Music* music = nullptr;  // streamed instead of decoded: see above
   std::string name;            // the file's name, for the headless counts
 };
 
@@ -28,6 +34,8 @@ static std::vector<bool> g_headless_playing;   // by slot
 // Handles are never reused. A sound that plays silently (no device) still gets one, and
 // it owns no slot, so it never plays.
 static channel g_next_handle = 1;
+static channel g_music_owner = 0;         // handle of the music stream started last
+static sound_rec* g_music_sound = nullptr;
 
 static std::string file_name_of(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -42,6 +50,8 @@ void audio_init() {
   g_slot_sound.clear();
   g_headless_playing.clear();
   g_next_handle = 1;
+  g_music_owner = 0;
+  g_music_sound = nullptr;
   if (g_platform.kind == backend_kind::headless) return;
   // No sound card is no reason to stop the game: it then runs silently.
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
@@ -55,9 +65,13 @@ void audio_init() {
 }
 
 void audio_quit() {
-  if (g_audio_open) Mix_HaltChannel(-1);
+  if (g_audio_open) {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+  }
   for (sound_rec* s : g_sounds) {
     if (s->chunk) Mix_FreeChunk(s->chunk);
+    if (s->music) Mix_FreeMusic(s->music);
     delete s;
   }
   g_sounds.clear();
@@ -69,6 +83,11 @@ void audio_quit() {
   g_audio_open = false;
 }
 
+static bool is_music(const std::string& name) {
+  const size_t n = name.size();
+  return n > 4 && SDL_strcasecmp(name.c_str() + n - 4, ".ogg") == 0;
+}
+
 sound load_sound(const std::string& path) {
   if (!g_platform.up) return nullptr;
   if (!file_exists(path) || is_dir(path)) return nullptr;
@@ -77,8 +96,11 @@ sound load_sound(const std::string& path) {
   if (g_platform.kind == backend_kind::headless) {
     ++g_loads[s->name];
   } else if (g_audio_open) {
-    s->chunk = Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
-    if (!s->chunk) {
+    if (is_music(s->name))
+      s->music = Mix_LoadMUS_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);  // known by content
+    else
+      s->chunk = Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
+    if (!s->chunk && !s->music) {
       delete s;
       return nullptr;
     }
@@ -121,6 +143,14 @@ channel play_sound(sound s) {
     g_headless_playing[slot] = true;
     return claim_slot(slot, s);
   }
+  if (g_audio_open && s->music) {
+    // Starting music ends the stream's previous instance, whose handle then answers
+    // "not playing".
+    if (Mix_PlayMusic(s->music, 0) != 0) return 0;
+    g_music_owner = g_next_handle;
+    g_music_sound = s;
+    return g_next_handle++;
+  }
   if (!g_audio_open || !s->chunk) return g_next_handle++;
   int slot = Mix_PlayChannel(-1, s->chunk, 0);
   if (slot < 0) {
@@ -131,7 +161,12 @@ channel play_sound(sound s) {
   return slot < 0 ? 0 : claim_slot(slot, s);
 }
 
+static bool is_music_channel(channel c) {
+  return g_platform.kind == backend_kind::desktop && g_audio_open && c > 0 && c == g_music_owner;
+}
+
 bool channel_playing(channel c) {
+  if (is_music_channel(c)) return Mix_PlayingMusic() != 0;
   const int slot = slot_of(c);
   if (slot < 0) return false;
   if (g_platform.kind == backend_kind::headless) return g_headless_playing[slot];
@@ -139,6 +174,10 @@ bool channel_playing(channel c) {
 }
 
 void stop_channel(channel c) {
+  if (is_music_channel(c)) {
+    Mix_HaltMusic();
+    return;
+  }
   const int slot = slot_of(c);
   if (slot < 0) return;
   if (g_platform.kind == backend_kind::headless)
@@ -148,14 +187,19 @@ void stop_channel(channel c) {
 }
 
 void set_channel_volume(channel c, float v) {
+  const float clamped = v < 0 ? 0 : v > 1 ? 1 : v;
+  if (is_music_channel(c)) {
+    Mix_VolumeMusic(static_cast<int>(clamped * MIX_MAX_VOLUME + 0.5f));
+    return;
+  }
   const int slot = slot_of(c);
   if (g_platform.kind == backend_kind::headless || slot < 0 || !g_audio_open) return;
-  const float clamped = v < 0 ? 0 : v > 1 ? 1 : v;
   Mix_Volume(slot, static_cast<int>(clamped * MIX_MAX_VOLUME + 0.5f));
 }
 
 sound channel_sound(channel c) {
   if (!channel_playing(c)) return nullptr;
+  if (is_music_channel(c)) return g_music_sound;
   const int slot = slot_of(c);
   if (g_platform.kind == backend_kind::headless) return g_slot_sound[slot];
   // Asked of the mixer itself: the chunk it is playing in that slot.

@@ -54,16 +54,9 @@ static void clear_back_buffer() {
   draw_reset();
 }
 
-static bool headless_open(int w, int h, bool windowed, std::string& why) {
-  if (g_headless_fail) {
-    g_headless_fail = false;
-    why = "the display could not be opened";
-    return false;
-  }
-  if (!windowed && g_refuse_full) {
-    why = k_full_refused;
-    return false;
-  }
+// A back buffer in memory with SDL's software renderer drawing into it: the headless
+// display, and the desktop's where OpenGL itself would draw in software.
+static bool memory_back_buffer(int w, int h, std::string& why) {
   if (g_platform.surface && g_platform.surface->w == w && g_platform.surface->h == h) {
     clear_back_buffer();
     return true;
@@ -81,11 +74,26 @@ static bool headless_open(int w, int h, bool windowed, std::string& why) {
   }
   if (g_platform.renderer) SDL_DestroyRenderer(g_platform.renderer);
   if (g_platform.surface) SDL_FreeSurface(g_platform.surface);
+  // Shown by copying it to the window: its alpha means nothing there.
+  SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
   g_platform.surface = s;
   g_platform.renderer = r;
   ++g_platform.generation;
   clear_back_buffer();
   return true;
+}
+
+static bool headless_open(int w, int h, bool windowed, std::string& why) {
+  if (g_headless_fail) {
+    g_headless_fail = false;
+    why = "the display could not be opened";
+    return false;
+  }
+  if (!windowed && g_refuse_full) {
+    why = k_full_refused;
+    return false;
+  }
+  return memory_back_buffer(w, h, why);
 }
 
 static int render_driver_index(const char* name) {
@@ -95,6 +103,39 @@ static int render_driver_index(const char* name) {
     if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, name) == 0) return i;
   }
   return -1;
+}
+
+// OpenGL that draws on the CPU (Mesa's llvmpipe, softpipe, swrast): it rasterises no
+// faster than SDL's own software renderer, and every swap then copies the whole window
+// to the X server. Measured under Xvfb with llvmpipe, carrying a piece cost the game
+// and the X server several times more through a swap than through the window surface
+// updated by rectangle, so there the game takes the window surface.
+static bool software_gl(SDL_Renderer* ren) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(ren, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+    return false;
+  using get_string_fn = const unsigned char* (*)(unsigned);
+  auto get_string = reinterpret_cast<get_string_fn>(SDL_GL_GetProcAddress("glGetString"));
+  if (!get_string) return false;
+  const unsigned gl_renderer = 0x1F01;
+  const char* name = reinterpret_cast<const char*>(get_string(gl_renderer));
+  if (!name) return false;
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (std::strstr(name, soft)) return true;
+  return false;
+}
+
+// QUARVEL_PRESENT=gl or =surface overrides the choice, to measure one against the other.
+static bool want_surface(SDL_Renderer* gl_ren) {
+  const char* force = SDL_getenv("QUARVEL_PRESENT");
+  if (force && std::strcmp(force, "gl") == 0) return false;
+  if (force && std::strcmp(force, "surface") == 0) return true;
+  if (!gl_ren) return true;
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(gl_ren, &info) != 0) return true;
+  // SDL's own software renderer on the window is this path without the rectangles.
+  if (std::strcmp(info.name, "software") == 0) return true;
+  return software_gl(gl_ren);
 }
 
 static bool desktop_make_window(int w, int h, const std::string& title, std::string& why) {
@@ -117,6 +158,29 @@ static bool desktop_make_window(int w, int h, const std::string& title, std::str
                                                      SDL_RENDERER_PRESENTVSYNC);
   if (!ren) ren = SDL_CreateRenderer(win, -1, rflags | SDL_RENDERER_ACCELERATED |
                                                   SDL_RENDERER_PRESENTVSYNC);
+  if (want_surface(ren)) {
+    // The window surface cannot be had while a renderer owns the window, and a window
+    // made for OpenGL may refuse one: a plain window, drawn by the software renderer
+    // into a back buffer in memory (made by desktop_open).
+    if (ren) SDL_DestroyRenderer(ren);
+    SDL_DestroyWindow(win);
+    // SDL would otherwise back the window surface with an OpenGL texture, swapped whole
+    // at every update: the very cost this path is here to avoid. X11 then shows the
+    // surface through shared memory, one rectangle at a time.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                           flags);
+    if (win && SDL_GetWindowSurface(win)) {
+      g_platform.window = win;
+      g_platform.soft_present = true;
+      return true;
+    }
+    if (!win) {
+      why = std::string("no window could be made: ") + SDL_GetError();
+      return false;
+    }
+    ren = nullptr;  // no window surface after all: a renderer of the window's own
+  }
   if (!ren) ren = SDL_CreateRenderer(win, -1, rflags | SDL_RENDERER_SOFTWARE);
   if (!ren) {
     why = std::string("no renderer for the window: ") + SDL_GetError();
@@ -164,7 +228,9 @@ static bool desktop_open(int w, int h, int hz, bool windowed, const std::string&
     SDL_GetMouseState(&mx, &my);
     events_pointer_at(mx, my);
   }
-  if (!g_platform.target || g_platform.w != w || g_platform.h != h) {
+  if (g_platform.soft_present) {
+    if (!memory_back_buffer(w, h, why)) return false;
+  } else if (!g_platform.target || g_platform.w != w || g_platform.h != h) {
     SDL_Texture* t = SDL_CreateTexture(g_platform.renderer, SDL_PIXELFORMAT_ARGB8888,
                                        SDL_TEXTUREACCESS_TARGET, w, h);
     if (!t) {
@@ -174,7 +240,7 @@ static bool desktop_open(int w, int h, int hz, bool windowed, const std::string&
     if (g_platform.target) SDL_DestroyTexture(g_platform.target);
     g_platform.target = t;
   }
-  SDL_SetRenderTarget(g_platform.renderer, g_platform.target);
+  if (!g_platform.soft_present) SDL_SetRenderTarget(g_platform.renderer, g_platform.target);
   g_platform.force_present = true;
   return true;
 }
@@ -248,6 +314,39 @@ void display_logical_to_window(int lx, int ly, int& wx, int& wy) {
   wy = static_cast<int>(py * wh / oh);
 }
 
+// The window surface path: copies to the window only what was rasterised since the last
+// present, and tells the X server only about that rectangle.
+static void present_surface() {
+  const bool drew = platform_flush();
+  SDL_Rect damage = draw_take_damage();
+  if (!drew && !g_platform.force_present) return;
+  SDL_Surface* out = SDL_GetWindowSurface(g_platform.window);
+  if (!out) return;
+  SDL_Surface* back = g_platform.surface;
+  const SDL_Rect box = letterbox(out->w, out->h);
+  const bool one_to_one = box.w == g_platform.w && box.h == g_platform.h;
+  if (g_platform.force_present || !one_to_one) {
+    // The whole window: bars, and a picture scaled as a whole so that its seams never
+    // depend on which part changed.
+    g_platform.force_present = false;
+    SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+    SDL_Rect dst = box;
+    const bool exact = box.w % g_platform.w == 0 && box.h % g_platform.h == 0;
+    if (one_to_one)
+      SDL_BlitSurface(back, nullptr, out, &dst);
+    else if (!exact && back->format->format == out->format->format)
+      SDL_SoftStretchLinear(back, nullptr, out, &dst);
+    else
+      SDL_BlitScaled(back, nullptr, out, &dst);
+    SDL_UpdateWindowSurface(g_platform.window);
+    return;
+  }
+  if (damage.w <= 0 || damage.h <= 0) return;
+  SDL_Rect dst{box.x + damage.x, box.y + damage.y, damage.w, damage.h};
+  SDL_BlitSurface(back, &damage, out, &dst);
+  SDL_UpdateWindowSurfaceRects(g_platform.window, &dst, 1);
+}
+
 void present() {
   if (g_platform.kind == backend_kind::headless) {
     // Nobody looks at a headless frame until something grabs it; rasterising waits
@@ -255,8 +354,15 @@ void present() {
     g_platform.virtual_ms += 16;
     return;
   }
-  if (!g_platform.renderer || !g_platform.target) return;
+  if (!g_platform.renderer) return;
+  draw_pointer_as_cursor();
+  if (g_platform.soft_present) {
+    present_surface();
+    return;
+  }
+  if (!g_platform.target) return;
   const bool drew = platform_flush();
+  draw_take_damage();
   // An unchanged frame is already on the screen: no copy, no swap, no vsync wait.
   if (!drew && !g_platform.force_present) return;
   g_platform.force_present = false;
@@ -279,6 +385,7 @@ void present() {
 
 void display_quit() {
   draw_reset();
+  draw_cursor_quit();
   if (g_platform.target) SDL_DestroyTexture(g_platform.target);
   if (g_platform.renderer) SDL_DestroyRenderer(g_platform.renderer);
   if (g_platform.window) SDL_DestroyWindow(g_platform.window);
@@ -287,4 +394,5 @@ void display_quit() {
   g_platform.renderer = nullptr;
   g_platform.window = nullptr;
   g_platform.surface = nullptr;
+  g_platform.soft_present = false;
 }

@@ -27,12 +27,17 @@ static std::vector<draw_cmd_type> g_list;   // recorded since the last full-scre
 static bool g_list_full = false;            // g_list starts with a full-screen cls
 static std::vector<draw_cmd_type> g_shown;  // what the back buffer holds, when known
 static bool g_shown_known = false;
+static SDL_Rect g_damage{0, 0, 0, 0};       // rasterised since the last present took it
 
 // Headless keeps drawing unrasterised across presents; a game that never clears the
 // whole screen would otherwise grow the list without end.
 static const size_t max_pending = 20000;
 
+static void damage_add(const SDL_Rect& r);
+static void damage_all() { damage_add(SDL_Rect{0, 0, g_platform.w, g_platform.h}); }
+
 void draw_reset() {
+  damage_all();
   g_list.clear();
   g_list_full = false;
   g_shown.clear();
@@ -169,6 +174,79 @@ void draw_record_image(image_rec* img, int x, int y, bool text) {
 
 void draw_image(image img, int x, int y) { draw_record_image(img, x, y, false); }
 
+void draw_pointer_image(image img, int x, int y) {
+  const size_t before = g_list.size();
+  draw_record_image(img, x, y, false);
+  if (g_list.size() == before + 1) g_list.back().pointer = true;
+}
+
+// ---------------------------------------------------------------- the pointer as cursor
+//
+// Moving the pointer over a still table changes one small image at the end of the frame.
+// Drawn, that costs mending two rectangles and showing the whole window again, every
+// motion; as the system cursor it costs the X server a cursor move. The two look the
+// same only when the pointer is drawn untinted, upright, unscaled and unclipped, and
+// the window shows the display's pixels one to one (no letterbox, no HiDPI scaling).
+static SDL_Cursor* g_cursor = nullptr;
+static uint64_t g_cursor_img = 0;  // image id the cursor was made from
+
+static bool window_is_one_to_one() {
+  if (!g_platform.window) return false;
+  int ww = 0, wh = 0, pw = 0, ph = 0;
+  SDL_GetWindowSize(g_platform.window, &ww, &wh);
+  SDL_GetWindowSizeInPixels(g_platform.window, &pw, &ph);
+  return ww == g_platform.w && wh == g_platform.h && pw == ww && ph == wh;
+}
+
+static bool cursor_can_show(const draw_cmd_type& c) {
+  const image_rec* img = c.img;
+  if (!c.pointer || c.op != cmd_op::image || !img || c.quarter != 0) return false;
+  if (c.w != img->w || c.h != img->h || c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255)
+    return false;
+  if (c.blend == blend_mode::add) return false;
+  if (c.clip_x != 0 || c.clip_y != 0 || c.clip_w != g_platform.w || c.clip_h != g_platform.h)
+    return false;
+  return window_is_one_to_one();
+}
+
+static bool cursor_set(image_rec* img) {
+  if (g_cursor && g_cursor_img == img->id) return true;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img->rgba.data(), img->w, img->h, 32,
+                                                      img->w * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return false;
+  SDL_Cursor* cur = SDL_CreateColorCursor(s, img->hx, img->hy);
+  SDL_FreeSurface(s);
+  if (!cur) return false;
+  SDL_SetCursor(cur);
+  if (g_cursor) SDL_FreeCursor(g_cursor);
+  g_cursor = cur;
+  g_cursor_img = img->id;
+  return true;
+}
+
+static void cursor_show(bool on) {
+  const int want = on ? SDL_ENABLE : SDL_DISABLE;
+  // Asking costs nothing; changing it talks to the X server, so only on a change.
+  if (SDL_ShowCursor(SDL_QUERY) != want) SDL_ShowCursor(want);
+}
+
+void draw_pointer_as_cursor() {
+  if (g_platform.kind != backend_kind::desktop) return;
+  if (!g_list.empty() && g_list_full && cursor_can_show(g_list.back()) &&
+      cursor_set(g_list.back().img)) {
+    g_list.pop_back();
+    cursor_show(true);
+  } else {
+    cursor_show(false);
+  }
+}
+
+void draw_cursor_quit() {
+  if (g_cursor) SDL_FreeCursor(g_cursor);
+  g_cursor = nullptr;
+  g_cursor_img = 0;
+}
+
 // ---------------------------------------------------------------- rasterising
 
 static SDL_BlendMode sdl_blend(blend_mode m) {
@@ -226,8 +304,13 @@ static void execute(const draw_cmd_type& c) {
   }
 }
 
+static SDL_Rect cmd_bounds(const draw_cmd_type& c);
+
 static void execute_range(size_t from, size_t to) {
-  for (size_t i = from; i < to; ++i) execute(g_list[i]);
+  for (size_t i = from; i < to; ++i) {
+    damage_add(cmd_bounds(g_list[i]));
+    execute(g_list[i]);
+  }
   SDL_RenderSetClipRect(g_platform.renderer, nullptr);
 }
 
@@ -250,6 +333,11 @@ static bool g_damage_headless = false;
 static const size_t max_damaged_commands = 64;
 
 void draw_damage_in_headless(bool on) { g_damage_headless = on; }
+
+void draw_redraw_all() {
+  g_shown_known = false;
+  platform_flush();
+}
 
 static SDL_Rect rect_around(float x0, float y0, float x1, float y1) {
   const int l = static_cast<int>(std::floor(x0)) - 1, t = static_cast<int>(std::floor(y0)) - 1;
@@ -303,7 +391,20 @@ static bool damaged_area(SDL_Rect& area) {
   return static_cast<int64_t>(area.w) * area.h * 2 < screen;
 }
 
+static void damage_add(const SDL_Rect& r) {
+  SDL_Rect screen{0, 0, g_platform.w, g_platform.h}, in;
+  if (!SDL_IntersectRect(&r, &screen, &in)) return;
+  grow(g_damage, in);
+}
+
+SDL_Rect draw_take_damage() {
+  const SDL_Rect r = g_damage;
+  g_damage = SDL_Rect{0, 0, 0, 0};
+  return r;
+}
+
 static void execute_within(const SDL_Rect& area) {
+  damage_add(area);
   for (const draw_cmd_type& c : g_list) {
     const SDL_Rect b = cmd_bounds(c);
     if (!SDL_HasIntersection(&b, &area)) continue;

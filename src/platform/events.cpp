@@ -1,11 +1,17 @@
 // Events: SDL's queue on the desktop, a scripted queue in headless runs.
 //
-// The desktop keeps two things from piling up in the queue. Ticks: the timer posts one
-// only when none is waiting. Pointer motion: an event filter, which runs in whatever
+// The desktop keeps two things from piling up in the queue. Ticks are not queued at all:
+// the loop waits for input only until the next tick is due and then answers a tick, one
+// however late it is. A timer thread posting ticks would wake the X connection 50
+// times a second (SDL wakes a waiting loop by a round trip through the X server), which
+// at rest was most of what the game cost. Pointer motion: an event filter, which runs in whatever
 // thread posts the event, records the newest position and lets a motion event through
 // only when none is queued; the main loop takes that one event and reads the newest
 // position. However fast the pointer moves, the queue holds at most one motion, so a
 // click never waits behind a backlog of stale movement.
+#include <SDL_syswm.h>
+#include <poll.h>
+
 #include <algorithm>
 #include <atomic>
 #include <deque>
@@ -27,11 +33,20 @@ static bool g_quit = false;
 static bool g_timer_started = false;
 static int g_tick_ms = 20;
 
-static Uint32 g_tick_type = static_cast<Uint32>(-1);
-static SDL_TimerID g_timer = 0;
-static std::atomic<bool> g_tick_queued{false};
+static Uint32 g_next_tick = 0;  // SDL ticks at which the next tick is due
 static std::atomic<bool> g_motion_queued{false};
 static std::atomic<uint64_t> g_motion_newest{0};  // window points, x high, y low
+
+// The X connection, for the quiet waits below.
+struct x_link_type {
+  bool tried = false;
+  void* display = nullptr;
+  int fd = -1;
+  int (*events_queued)(void*, int) = nullptr;  // Xlib's XEventsQueued
+};
+static x_link_type g_x;
+static int g_quiet_waits = 0;
+static const int pump_every = 25;
 
 static uint64_t pack_point(int x, int y) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
@@ -56,15 +71,13 @@ bool events_init(std::string& why) {
   g_quit = false;
   g_timer_started = false;
   g_tick_ms = 20;
-  g_tick_queued = false;
+  g_next_tick = 0;
   g_motion_queued = false;
   g_motion_newest = 0;
+  g_x = x_link_type{};
+  g_quiet_waits = 0;
+  (void)why;
   if (g_platform.kind == backend_kind::headless) return true;
-  g_tick_type = SDL_RegisterEvents(1);
-  if (g_tick_type == static_cast<Uint32>(-1)) {
-    why = "no event type left for the timer";
-    return false;
-  }
   SDL_SetEventFilter(motion_filter, nullptr);
   // The game reads keys, not typed text; text events would only cost extra passes.
   SDL_StopTextInput();
@@ -72,28 +85,84 @@ bool events_init(std::string& why) {
 }
 
 void events_quit() {
-  if (g_timer) SDL_RemoveTimer(g_timer);
-  g_timer = 0;
+  g_timer_started = false;
+  g_x = x_link_type{};
   if (g_platform.kind == backend_kind::desktop) SDL_SetEventFilter(nullptr, nullptr);
   g_queue.clear();
-}
-
-static Uint32 SDLCALL tick_callback(Uint32 interval, void*) {
-  if (!g_tick_queued.exchange(true)) {
-    SDL_Event e;
-    SDL_zero(e);
-    e.type = g_tick_type;
-    if (SDL_PushEvent(&e) != 1) g_tick_queued = false;
-  }
-  return interval;
 }
 
 void start_timer(int hz) {
   g_tick_ms = hz > 0 ? std::max(1, 1000 / hz) : 20;
   g_timer_started = true;
   if (g_platform.kind == backend_kind::headless) return;
-  if (g_timer) SDL_RemoveTimer(g_timer);
-  g_timer = SDL_AddTimer(static_cast<Uint32>(g_tick_ms), tick_callback, nullptr);
+  g_next_tick = SDL_GetTicks() + static_cast<Uint32>(g_tick_ms);
+}
+
+// True when a tick is due, and then the next one is set. Ticks missed while a pass took
+// long are not made up: one late tick stands for them all.
+static bool tick_due() {
+  if (!g_timer_started) return false;
+  const Uint32 now = SDL_GetTicks();
+  if (static_cast<int32_t>(now - g_next_tick) < 0) return false;
+  g_next_tick += static_cast<Uint32>(g_tick_ms);
+  if (static_cast<int32_t>(now - g_next_tick) >= 0) g_next_tick = now + static_cast<Uint32>(g_tick_ms);
+  return true;
+}
+
+// Milliseconds until the next tick, at least 1.
+static int until_tick() {
+  const int32_t left = static_cast<int32_t>(g_next_tick - SDL_GetTicks());
+  return left < 1 ? 1 : left;
+}
+
+// ---------------------------------------------------------------- quiet waits
+//
+// Asked for input, SDL reads the X connection over a dozen times even when nothing came;
+// at 50 passes a second that was most of what the game cost at rest. When nothing can be
+// waiting (SDL's queue and Xlib's both empty, nothing to read on the connection) the
+// loop sleeps on the connection itself until the tick or the first byte from the
+// server. SDL still looks every half second, for whatever it watches besides input.
+
+static void x_link_find() {
+  if (!g_platform.window) return;  // asked again once the window is there
+  g_x.tried = true;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!g_platform.window || !SDL_GetWindowWMInfo(g_platform.window, &info) ||
+      info.subsystem != SDL_SYSWM_X11)
+    return;
+  // Xlib is loaded already, by SDL; asked for by name so the game does not link it.
+  void* lib = SDL_LoadObject("libX11.so.6");
+  if (!lib) return;
+  auto number = reinterpret_cast<int (*)(void*)>(SDL_LoadFunction(lib, "XConnectionNumber"));
+  auto queued = reinterpret_cast<int (*)(void*, int)>(SDL_LoadFunction(lib, "XEventsQueued"));
+  if (!number || !queued) return;
+  g_x.display = info.info.x11.display;
+  g_x.fd = number(g_x.display);
+  g_x.events_queued = queued;
+}
+
+static bool x_quiet() {
+  if (!g_x.tried) x_link_find();
+  if (!g_x.display || g_x.fd < 0) return false;
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return false;
+  const int queued_already = 0;
+  if (g_x.events_queued(g_x.display, queued_already) > 0) return false;
+  pollfd p{g_x.fd, POLLIN, 0};
+  return poll(&p, 1, 0) == 0;
+}
+
+// Sleeps until the tick unless the X server sends something first; true: the tick.
+static bool quiet_wait_for_tick() {
+  if (++g_quiet_waits % pump_every == 0 || !x_quiet()) return false;
+  pollfd p{g_x.fd, POLLIN, 0};
+  return poll(&p, 1, until_tick()) == 0;
+}
+
+static event_type tick_event() {
+  event_type ev;
+  ev.kind = ev_kind::tick;
+  return ev;
 }
 
 static int sdl_key_code(SDL_Keycode k) {
@@ -160,10 +229,6 @@ static event_type translate(const SDL_Event& e) {
       }
       break;
     default:
-      if (e.type == g_tick_type) {
-        g_tick_queued.store(false);
-        ev.kind = ev_kind::tick;
-      }
       break;
   }
   return ev;
@@ -194,13 +259,21 @@ event_type wait_event() {
     ev.kind = ev_kind::tick;
     return ev;
   }
-  SDL_Event e;
-  if (!SDL_WaitEvent(&e)) {
-    event_type ev;
-    ev.kind = ev_kind::other;
-    return ev;
+  for (;;) {
+    if (tick_due()) return tick_event();
+    SDL_Event e;
+    if (g_timer_started) {
+      if (quiet_wait_for_tick()) continue;
+      if (SDL_WaitEventTimeout(&e, until_tick())) return translate(e);
+      continue;  // the tick is due
+    }
+    if (!SDL_WaitEvent(&e)) {
+      event_type ev;
+      ev.kind = ev_kind::other;
+      return ev;
+    }
+    return translate(e);
   }
-  return translate(e);
 }
 
 bool poll_event(event_type& ev) {
@@ -210,6 +283,10 @@ bool poll_event(event_type& ev) {
       return false;
     }
     ev = take_scripted();
+    return true;
+  }
+  if (tick_due()) {
+    ev = tick_event();
     return true;
   }
   SDL_Event e;

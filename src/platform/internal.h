@@ -41,6 +41,7 @@ struct draw_cmd_type {
   float x = 0, y = 0, w = 0, h = 0;  // destination
   float cx = 0, cy = 0, angle = 0;   // free rotation only
   int clip_x = 0, clip_y = 0, clip_w = 0, clip_h = 0;  // the viewport in force
+  bool pointer = false;  // the game's pointer, which the desktop may show as the cursor
   bool operator==(const draw_cmd_type&) const = default;
 };
 
@@ -50,8 +51,10 @@ struct platform_state_type {
   uint32_t generation = 0;  // bumped whenever the renderer is replaced
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
-  SDL_Texture* target = nullptr;  // desktop: the logical-size back buffer
-  SDL_Surface* surface = nullptr;  // headless: the back buffer itself
+  SDL_Texture* target = nullptr;  // desktop over OpenGL: the logical-size back buffer
+  // Headless, and the desktop on software drawing: the back buffer itself, in memory.
+  SDL_Surface* surface = nullptr;
+  bool soft_present = false;  // desktop: shown through the window surface, by rectangle
   int w = 0, h = 0, depth = 0, hz = 0;
   bool windowed = true;
   bool force_present = false;  // the window needs showing again (exposed, resized)
@@ -65,14 +68,25 @@ void draw_reset();  // forget every recorded command and what the back buffer ho
 void draw_state_reset();  // and the drawing state too: white, opaque, solid, upright
 // Rasterises what is recorded and not yet in the back buffer. True when it drew.
 bool platform_flush();
+// The part of the back buffer rasterised since the last call (empty: none), so that a
+// present can show only that.
+SDL_Rect draw_take_damage();
 // Headless normally redraws a changed frame in full; tests of the damaged-rectangle
 // repaint, which the desktop always uses, switch it on.
 void draw_damage_in_headless(bool on);
+// Rasterises the whole recorded frame again, as if the back buffer held nothing known:
+// the full redraw that a damaged repaint must match, pixel for pixel.
+void draw_redraw_all();
 SDL_Texture* image_texture(image_rec* img, int quarter);
 void draw_record_image(image_rec* img, int x, int y, bool text);
 // Before an image is deleted: rasterises what still draws it, then makes the recorded
 // lists forget it (text: every text image), so no list is left pointing at freed memory.
 void draw_forget(const image_rec* img, bool all_text);
+// Desktop, before a present: when the frame ends with the game's pointer and the system
+// cursor can show it exactly, takes it out of the frame and shows it as the cursor;
+// otherwise hides the cursor and leaves the pointer to be drawn.
+void draw_pointer_as_cursor();
+void draw_cursor_quit();
 
 // images.cpp
 image_rec* image_new(int w, int h, std::vector<uint8_t>&& rgba, int flags);

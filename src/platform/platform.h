@@ -171,6 +171,11 @@ void cls();  // fills the viewport with the clear colour
 
 void draw_image(image img, int x, int y);
 void draw_rect(int x, int y, int w, int h);  // filled
+// The game's pointer image at the pointer's place, drawn last in a frame. Where the
+// window shows the display pixel for pixel, the desktop shows it as the system's pointer
+// instead (same image, same hot spot), so a frame in which only the pointer moved costs
+// no drawing at all; grabs and the headless backend see it drawn like any image.
+void draw_pointer_image(image img, int x, int y);
 
 // ---------------------------------------------------------------- text
 struct font_rec;

@@ -5,12 +5,16 @@
 
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/internal.h"
 
 struct font_rec {
   TTF_Font* f = nullptr;
   std::unordered_map<std::string, image_rec*> cache;
+  // Measured sizes: the game lays out the same texts every pass, and measuring shapes
+  // the text anew each time (most of what a pass at rest cost).
+  std::unordered_map<std::string, std::pair<int, int>> sizes;
 };
 
 static std::vector<font_rec*> g_fonts;  // every font opened, closed at platform_quit
@@ -61,6 +65,7 @@ void text_flush_cache_if_full() {
   for (font_rec* f : g_fonts) {
     for (auto& [text, img] : f->cache) free_cached_image(img);
     f->cache.clear();
+    f->sizes.clear();
   }
   g_cached = 0;
 }
@@ -100,19 +105,22 @@ void draw_text(const std::string& t, int x, int y) {
   draw_record_image(text_image(f, t), x, y, true);
 }
 
-int text_width(const std::string& t) {
+static std::pair<int, int> text_size(const std::string& t) {
   font_rec* f = active_font();
+  if (!f) return {0, 0};
+  auto it = f->sizes.find(t);
+  if (it != f->sizes.end()) return it->second;
+  // Bounded like the images: the count includes measured texts.
+  text_flush_cache_if_full();
   int w = 0, h = 0;
-  if (!f || TTF_SizeUTF8(f->f, t.c_str(), &w, &h) != 0) return 0;
-  return w;
+  if (TTF_SizeUTF8(f->f, t.c_str(), &w, &h) != 0) w = h = 0;
+  f->sizes.emplace(t, std::pair{w, h});
+  ++g_cached;
+  return {w, h};
 }
 
-int text_height(const std::string& t) {
-  font_rec* f = active_font();
-  int w = 0, h = 0;
-  if (!f || TTF_SizeUTF8(f->f, t.c_str(), &w, &h) != 0) return 0;
-  return h;
-}
+int text_width(const std::string& t) { return text_size(t).first; }
+int text_height(const std::string& t) { return text_size(t).second; }
 
 void text_quit() {
   for (font_rec* f : g_fonts) {

@@ -80,7 +80,7 @@ void draw_pointer() {
   set_color(255, 255, 255);
   set_alpha(1);
   set_blend(blend_mode::alpha);
-  draw_image(gpointer, x, y);
+  draw_pointer_image(gpointer, x, y);
 }
 
 // A left click that no frame took: over the help it closes the help and, outside the

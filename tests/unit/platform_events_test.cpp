@@ -221,10 +221,12 @@ TEST_F(PlatformDesktop, TicksNeverQueueBehindEachOther) {
   SDL_Delay(200);  // ten ticks' worth with nobody taking them
   SDL_PumpEvents();
   SDL_Event buf[32];
-  const int ticks = SDL_PeepEvents(buf, 32, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT);
-  EXPECT_EQ(ticks, 1);
-  EXPECT_EQ(wait_event().kind, ev_kind::tick);
-  EXPECT_EQ(wait_event().kind, ev_kind::tick);  // the next one comes on time
+  // Ticks are answered when due, never queued: nothing waits in SDL's queue.
+  EXPECT_EQ(SDL_PeepEvents(buf, 32, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT), 0);
+  const Uint32 late = SDL_GetTicks();
+  EXPECT_EQ(wait_event().kind, ev_kind::tick);  // the late one, at once
+  EXPECT_EQ(wait_event().kind, ev_kind::tick);  // the next one comes on time, not at once
+  EXPECT_GE(SDL_GetTicks() - late, 10u) << "a missed tick was made up";
 }
 
 // Position i of the flood is (i % 800, i / 800), so a position names its sequence number.

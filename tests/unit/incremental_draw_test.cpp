@@ -1,0 +1,76 @@
+// The game's own frames drawn incrementally (only the damaged rectangles rasterised
+// again, as the desktop does) look exactly like the same frames drawn in full: the
+// table with the pointer moving over it, a carried group, the pointer over a pop-up.
+#include "game_fixture.h"
+#include "platform/internal.h"
+
+namespace {
+
+class IncrementalDraw : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    draw_damage_in_headless(true);
+  }
+  void TearDown() override {
+    draw_damage_in_headless(false);
+    GameTest::TearDown();
+  }
+
+  // One pass of the game, then its picture mended from the last one against the same
+  // frame rasterised whole; the first differing pixel is reported.
+  void pass_matches(const char* what) {
+    main_loop_pass();
+    const pixmap_type mended = grab_pixmap(0, 0, display_width(), display_height());
+    draw_redraw_all();
+    const pixmap_type full = grab_pixmap(0, 0, display_width(), display_height());
+    ASSERT_EQ(mended.rgba.size(), full.rgba.size());
+    for (size_t i = 0; i < full.rgba.size(); ++i)
+      if (mended.rgba[i] != full.rgba[i]) {
+        const size_t px = i / 4;
+        FAIL() << what << ": pixel (" << px % full.w << ", " << px / full.w << ") differs";
+      }
+  }
+};
+
+TEST_F(IncrementalDraw, TableCarriedGroupAndPopUpLookAsIfDrawnInFull) {
+  make_jigsaw("grid", 3, 4, 40);
+  load_solved("grid");
+  gstate = "jigsaw";
+  gmouse_visible = 1;
+  gstart = 0;
+  pass_matches("the table");
+  // The pointer wanders over the table and off its edge.
+  for (const auto& [x, y] : {std::pair{300, 300}, {305, 302}, {500, 100}, {2, 3}, {795, 595}}) {
+    headless_push_motion(x, y);
+    pass_matches("pointer moving");
+  }
+  // The solved grid is one group: a click on a piece carries all twelve.
+  headless_push_motion(100 + 40 * 2, 100 + 40 * 2);
+  pass_matches("pointer on a piece");
+  event_type click;
+  click.kind = ev_kind::mouse_down;
+  click.button = 1;
+  headless_push(click);
+  pass_matches("picked up");
+  for (int step = 1; step <= 6; ++step) {
+    headless_push_motion(180 + 13 * step, 180 + 7 * step);
+    pass_matches("group carried");
+  }
+  ASSERT_GT(gmov, 0) << "the click carried nothing";
+  headless_push(click);
+  pass_matches("group let go");
+  // Escape asks whether to leave; the pointer moves over the question.
+  event_type esc;
+  esc.kind = ev_kind::key_down;
+  esc.key = key_escape;
+  headless_push(esc);
+  pass_matches("pop-up opened");
+  ASSERT_EQ(gpop, "X");
+  for (const auto& [x, y] : {std::pair{400, 300}, {410, 290}, {390, 320}}) {
+    headless_push_motion(x, y);
+    pass_matches("pointer over the pop-up");
+  }
+}
+
+}  // namespace
