@@ -14,7 +14,8 @@ import time
 
 STAGE, PHOTO = sys.argv[1], sys.argv[2]
 HERE = os.path.dirname(os.path.abspath(__file__))
-LIBRARY = STAGE + '/home/.local/share/Vellmoor/Quarvel/jigsaws'
+SAVES = STAGE + '/home/.local/share/Vellmoor/Quarvel'
+LIBRARY = SAVES + '/jigsaws'
 NAME = 'My_wine'
 window = None
 
@@ -76,6 +77,8 @@ shot('3-picture.png')
 key('p')
 key('s')
 shot('4-saved.png')
+for ext in ('txt', 'png'):
+    check(os.path.isfile(f'{SAVES}/{NAME}.{ext}'), f'S saved no {NAME}.{ext}')
 key('n')
 time.sleep(2)
 shot('5-library.png')
@@ -93,6 +96,8 @@ key('k')
 time.sleep(1)
 shot('8-killed.png')
 check(not os.path.exists(f'{LIBRARY}/{NAME}'), f'{NAME} is still in the library after the kill')
+for ext in ('txt', 'png'):
+    check(not os.path.exists(f'{SAVES}/{NAME}.{ext}'), f'the kill left the saved {NAME}.{ext}')
 game.terminate()
 game.wait(timeout=5)
-print('photo drop: dropped, started, killed')
+print('photo drop: dropped, started, saved, killed')
