@@ -1,5 +1,7 @@
 // Text on screen: plain and shadowed text, the message box, "please wait" and the
 // start hint.
+#include <algorithm>
+
 #include "shell/shell.h"
 
 font gfont1, gfont2;
@@ -28,6 +30,59 @@ void text_aa(const std::string& t, int x, int y, int cx, int cy, int shadow) {
   set_alpha(1);
   draw_text(t, x, y);
   set_blend(old);
+}
+
+namespace {
+
+// t shortened in its middle to fit `width`: as many characters as fit kept from both
+// ends around "...".
+std::string shorten_middle(const std::string& t, int width) {
+  if (text_width(t) <= width) return t;
+  size_t keep = t.size();
+  std::string s;
+  // Halving, then one at a time: a few dozen measurements even for a huge text.
+  while (keep > 0) {
+    const size_t head = keep / 2, tail = keep - head;
+    s = t.substr(0, head) + "..." + t.substr(t.size() - tail);
+    if (text_width(s) <= width) break;
+    keep = keep > 64 ? keep / 2 : keep - 1;
+  }
+  return keep > 0 ? s : std::string("...");
+}
+
+}  // namespace
+
+std::vector<std::string> fit_text(const std::string& t, int width, int height) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t i = 0;
+  while (i < t.size()) {
+    size_t j = t.find(' ', i);
+    if (j == std::string::npos) j = t.size();
+    const std::string word = t.substr(i, j - i);
+    const std::string longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && text_width(longer) > width) {
+      lines.push_back(shorten_middle(line, width));
+      line = word;
+    } else {
+      line = longer;
+    }
+    i = j + 1;
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(shorten_middle(line, width));
+  const int line_h = std::max(1, text_height("Ag"));
+  const size_t most = static_cast<size_t>(std::max(1, height / line_h));
+  if (lines.size() > most) {
+    // Keep the start and the end, which say what failed and where.
+    const size_t head = (most + 1) / 2, tail = most - head;
+    std::vector<std::string> kept(lines.begin(), lines.begin() + static_cast<ptrdiff_t>(head));
+    if (tail > 0) {
+      kept.back() = shorten_middle(kept.back() + " ...", width);
+      kept.insert(kept.end(), lines.end() - static_cast<ptrdiff_t>(tail), lines.end());
+    }
+    lines = kept;
+  }
+  return lines;
 }
 
 void message(const std::string& t, int y, float alpha) {
