@@ -38,13 +38,16 @@ std::mt19937_64 grng;
 std::ofstream gscenario;
 std::map<std::string, long> gstates_seen;  // events ending in each screen (and pop-up)
 long gevent = 0;
+long gseed = 1;  // the game's own random seed
 
 int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(grng); }
 
 // `just` pulls groups apart on purpose: it moves edge pieces one by one, and a group so
 // loosened is put back together the next time one of its members is carried or turned.
 // These are the groups loosened that way and not yet put back; only an event that can
-// run `just` (the J key, a click on the help's J hotspot) may add to them.
+// run `just` (the J key, a click on the help's J hotspot) may add to them, or one that
+// can resume a save (a click on the saved browser, a key on the fetch pop-up), since a
+// save keeps a loosened group as it was.
 std::set<int> gloose;
 bool gmay_just = false;  // the current event can run `just`
 
@@ -97,6 +100,7 @@ void start_game() {
   help_reset();
   boxes_reset();
   library_reset();
+  gfixed_seed = gseed;  // after the reset, which forgets it
   std::string why;
   if (!platform_init(backend_kind::headless, why)) {
     fprintf(stderr, "quarvel-soak: can't start the headless platform: %s\n", why.c_str());
@@ -141,6 +145,7 @@ void a_point(int& x, int& y) {
 
 void one_event() {
   const int what = pick(1, 100);
+  const bool resuming = gstate == "load1" || gpop == "=";
   gmay_just = false;
   if (what <= 30) {  // a key: the table's keys often, letters and digits now and then
     std::string name;
@@ -148,14 +153,14 @@ void one_event() {
     if (pick(1, 3) > 1) {
       const int i = pick(0, 9);
       // Escape ends the game from the title; keep it rarer than the other keys.
-      if (i == 0 && pick(1, 4) > 1) return one_event();
+      if (i == 0 && pick(1, 4) > 1) return one_event();  // draws again: no event yet
       code = gkeys[i];
       name = gkey_names[i];
     } else {
       code = pick(0, 1) ? 'A' + pick(0, 25) : '0' + pick(0, 9);
       name = std::string(1, static_cast<char>(code));
     }
-    gmay_just = code == 'J';
+    gmay_just = code == 'J' || resuming;
     headless_push({ev_kind::key_down, code, 0});
     headless_push({ev_kind::key_up, code, 0});
     gscenario << "key " << name << "\n";
@@ -166,7 +171,7 @@ void one_event() {
     headless_push_motion(x, y);
     const int kind = pick(1, 10);
     const char* word = kind <= 5 ? "click" : kind <= 7 ? "rclick" : "mouse";
-    gmay_just = kind <= 5 && gstate == "help";
+    gmay_just = kind <= 5 && (gstate == "help" || resuming);
     if (kind <= 5) headless_push({ev_kind::mouse_down, 0, 1});
     else if (kind <= 7) headless_push({ev_kind::mouse_down, 0, 2});
     gscenario << word << " " << x << " " << y << "\n";
@@ -219,7 +224,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "quarvel-soak: can't copy the data folder: %s\n", ec.message().c_str());
     return 2;
   }
-  gfixed_seed = static_cast<long>(seed % 1000000 + 1);
+  gseed = static_cast<long>(seed % 1000000 + 1);
   signal(SIGALRM, on_alarm);
   start_game();
   const auto t0 = std::chrono::steady_clock::now();
