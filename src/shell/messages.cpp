@@ -38,16 +38,21 @@ namespace {
 // ends around "...".
 std::string shorten_middle(const std::string& t, int width) {
   if (text_width(t) <= width) return t;
-  size_t keep = t.size();
-  std::string s;
-  // Halving, then one at a time: a few dozen measurements even for a huge text.
-  while (keep > 0) {
-    const size_t head = keep / 2, tail = keep - head;
-    s = t.substr(0, head) + "..." + t.substr(t.size() - tail);
-    if (text_width(s) <= width) break;
-    keep = keep > 64 ? keep / 2 : keep - 1;
+  auto kept = [&](size_t keep) {
+    const size_t head = keep / 2;
+    return t.substr(0, head) + "..." + t.substr(t.size() - (keep - head));
+  };
+  // The most characters that fit, found by halving: a few dozen measurements even for
+  // a huge text.
+  size_t lo = 0, hi = t.size() - 1;
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo + 1) / 2;
+    if (text_width(kept(mid)) <= width)
+      lo = mid;
+    else
+      hi = mid - 1;
   }
-  return keep > 0 ? s : std::string("...");
+  return kept(lo);
 }
 
 }  // namespace
