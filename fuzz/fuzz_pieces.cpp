@@ -1,5 +1,6 @@
 // A jigsaw folder's pieces.txt read by the game itself: whatever it says, loading
-// either succeeds within the tables or is refused, and never crashes.
+// either succeeds within the tables or is refused, the opening flight lands, the table
+// draws, and nothing crashes.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -7,6 +8,7 @@
 #include "fuzz_main.h"
 #include "puzzle/puzzle.h"
 #include "shell/shell.h"
+#include "table/table.h"
 
 namespace {
 
@@ -38,6 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (load_fixed("f")) {
     if (gtot < 1 || gtot > max_pieces || gtot != gnr * gnc) __builtin_trap();
     shuffle();
+    display();
+    // The opening flight, unpaced: it lands within its step count whatever the
+    // positions, then the table is drawn as it stands.
+    ganim_delay = 0;
+    ganim_int = 0;
+    gleft_click = 0;
+    ganim_state = 1;
+    for (int pass = 0; pass < ganim_k + 10 && ganim_state != 4; ++pass) anim();
+    if (ganim_state != 4) __builtin_trap();
+    display();
     complete();
   }
   return 0;

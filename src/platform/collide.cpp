@@ -9,6 +9,11 @@
 bool images_collide(image a, int ax, int ay, int a_quarters, image b, int bx, int by,
                     int b_quarters) {
   if (!a || !b) return false;
+  // Nothing on any table lies this far out; past it the edge sums below would
+  // overflow an int, so such a position touches nothing.
+  constexpr int far = 1 << 28;
+  for (int v : {ax, ay, bx, by})
+    if (v < -far || v > far) return false;
   int al, at, aw, ah, bl, bt, bw, bh;
   image_rect_turned(a, ax, ay, a_quarters, al, at, aw, ah);
   image_rect_turned(b, bx, by, b_quarters, bl, bt, bw, bh);

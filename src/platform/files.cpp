@@ -97,20 +97,30 @@ bool write_all(int fd, const char* p, size_t n) {
   return true;
 }
 
+// An open descriptor of a regular file of at most max_bytes, -1 for anything else.
+// Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer;
+// what it is decides the rest.
+int open_regular(const std::string& path, size_t max_bytes, struct stat& st) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<unsigned long long>(st.st_size) <= max_bytes)
+    return fd;
+  ::close(fd);
+  return -1;
+}
+
 }  // namespace
 
 void file_sync(bool on) { g_file_sync = on; }
 
 bool read_file(const std::string& path, std::string& bytes, size_t max_bytes) {
   bytes.clear();
-  // Non-blocking, so that opening a FIFO returns at once instead of waiting for a
-  // writer; what it is decides the rest, and only a regular file is read.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
   struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-            static_cast<unsigned long long>(st.st_size) <= max_bytes;
-  if (ok) {
+  const int fd = open_regular(path, max_bytes, st);
+  if (fd < 0) return false;
+  bool ok = true;
+  {
     // The size can change under us: read at most one byte past the cap to notice.
     bytes.resize(static_cast<size_t>(st.st_size) + 1);
     size_t got = 0;
@@ -132,6 +142,28 @@ bool read_file(const std::string& path, std::string& bytes, size_t max_bytes) {
       got += static_cast<size_t>(r);
     }
     ok = ok && got <= max_bytes;
+    bytes.resize(ok ? got : 0);
+  }
+  ::close(fd);
+  return ok;
+}
+
+bool read_file_head(const std::string& path, std::string& bytes, size_t n, size_t max_bytes) {
+  bytes.clear();
+  struct stat st;
+  const int fd = open_regular(path, max_bytes, st);
+  if (fd < 0) return false;
+  bool ok = true;
+  {
+    bytes.resize(n);
+    size_t got = 0;
+    while (got < n) {
+      const ssize_t r = ::read(fd, &bytes[got], n - got);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) ok = false;
+      if (r <= 0) break;
+      got += static_cast<size_t>(r);
+    }
     bytes.resize(ok ? got : 0);
   }
   ::close(fd);

@@ -1,5 +1,6 @@
 // Images: loading, their CPU-side pixels and masks, handles, and grabbing the back
 // buffer. Textures are made from the CPU copy when an image is first drawn.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -182,6 +183,45 @@ bool pixmap_load(const std::string& path, pixmap_type& out, std::string* why) {
     return png_decode(bytes, path, out, why);
   if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return bmp_decode(bytes, path, out, why);
   return set_why(why, path + ": not a PNG or BMP file");
+}
+
+bool image_file_size(const std::string& path, int& w, int& h) {
+  w = h = 0;
+  std::string head;
+  if (!read_file_head(path, head, 26, max_image_bytes)) return false;
+  auto byte = [&](size_t at) { return static_cast<uint32_t>(static_cast<uint8_t>(head[at])); };
+  static const unsigned char png_sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (head.size() >= 24 && std::memcmp(head.data(), png_sig, 8) == 0 &&
+      std::memcmp(head.data() + 12, "IHDR", 4) == 0) {
+    // The header chunk comes first, and libpng takes its sizes as they stand.
+    auto be32 = [&](size_t at) {
+      return byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+    };
+    const uint32_t pw = be32(16), ph = be32(20);
+    if (pw == 0 || ph == 0 || pw > INT32_MAX || ph > INT32_MAX) return false;
+    w = static_cast<int>(pw);
+    h = static_cast<int>(ph);
+    return true;
+  }
+  if (head.size() >= 26 && head[0] == 'B' && head[1] == 'M') {
+    auto le32 = [&](size_t at) {
+      return byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | byte(at + 3) << 24;
+    };
+    int64_t bw, bh;
+    if (le32(14) == 12) {  // the old core header: 16-bit sizes
+      bw = le32(18) & 0xffff;
+      bh = le32(18) >> 16;
+    } else {
+      bw = static_cast<int32_t>(le32(18));
+      bh = static_cast<int32_t>(le32(22));
+    }
+    if (bh < 0) bh = -bh;
+    if (bw <= 0 || bh <= 0 || bw > INT32_MAX || bh > INT32_MAX) return false;
+    w = static_cast<int>(bw);
+    h = static_cast<int>(bh);
+    return true;
+  }
+  return false;
 }
 
 image image_from_pixmap(const pixmap_type& pm, int flags) {

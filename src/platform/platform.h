@@ -62,6 +62,8 @@ bool set_mode(const std::string& path, unsigned mode);  // POSIX permission bits
 // also behind a symbolic link, reads as missing; a FIFO never blocks), of at most
 // max_bytes (a larger one reads as missing). Never throws. False when not read.
 bool read_file(const std::string& path, std::string& bytes, size_t max_bytes);
+// The first n bytes of a file that read_file would read (fewer when it is shorter).
+bool read_file_head(const std::string& path, std::string& bytes, size_t n, size_t max_bytes);
 // The one writer: the bytes go to a new file of a unique name in the target's folder,
 // which is synced, then renamed over the target, then the folder is synced. A crash
 // at any moment leaves the old file or the new one, never a mixture; a symbolic link
@@ -143,6 +145,9 @@ image load_image(const std::string& path, int flags);
 image image_from_pixmap(const pixmap_type& pm, int flags);
 // Loads PNG or BMP as a pixel map (BMP through SDL, PNG through png_load).
 bool pixmap_load(const std::string& path, pixmap_type& out, std::string* why = nullptr);
+// The width and height a PNG or BMP file's header claims, read without decoding it, for
+// checking a size before paying for it. False when pixmap_load would not open the file.
+bool image_file_size(const std::string& path, int& w, int& h);
 // Releases an image (nullptr is fine). Piece images are replaced when a jigsaw loads.
 void free_image(image img);
 int image_width(image img);

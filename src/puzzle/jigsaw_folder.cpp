@@ -9,6 +9,21 @@
 
 namespace {
 
+// A jigsaw must fit the large table (1024 x 768). A solved centre may lie off it by
+// half of the largest piece a folder may hold: a border piece's tab sticks out past
+// the picture, but its centre is never further out than that. Bounding every
+// coordinate this way also keeps the flight, the snapping and the collision sums far
+// from the ends of an int.
+constexpr int max_piece_side = 1024;  // a 1 x 1 jigsaw filling the large table, with tabs
+constexpr int table_margin = max_piece_side / 2;
+constexpr int min_x0 = -table_margin, max_x0 = 1024 + table_margin;
+constexpr int min_y0 = -table_margin, max_y0 = 768 + table_margin;
+// What the decoded piece images of one jigsaw may hold. Pieces covering the large table
+// need about 0.8 M pixels, two to three times that with their tabs and borders; 16 M
+// pixels (64 MiB of RGBA) leaves a wide margin for large tabs and still keeps a
+// folder of huge pieces from taking gigabytes and minutes before it is refused.
+constexpr long long max_folder_pixels = 16LL << 20;
+
 // Median of each channel over the pixels that are not (0, 0, 0); alpha is not looked
 // at, so transparent pixels stored as black drop out, and so do opaque black ones.
 // For an even count the upper of the two middle values is taken.
@@ -64,6 +79,14 @@ int read_piece(folder_type& f, const std::string& dir, int r, int c, int x0, int
     error_exit("can't find " + path);
     return 0;
   }
+  // The header was checked before decoding; a decoder that disagrees with it is not
+  // believed either.
+  if (pm.w > max_piece_side || pm.h > max_piece_side) {
+    error_exit("can't use " + path + ": " + std::to_string(pm.w) + " x " +
+               std::to_string(pm.h) + " is larger than " + std::to_string(max_piece_side) +
+               " pixels on a side");
+    return 0;
+  }
   p.img = image_from_pixmap(pm, IMG_MASKED | IMG_FILTERED);
   if (!p.img) {
     error_exit("can't find " + path);
@@ -98,7 +121,37 @@ int read_folder(const std::string& dir, folder_type& f) {
                std::to_string(f.cols) + " columns is not 1 to 300 pieces");
     return 0;
   }
-  f.pieces.assign(f.rows * f.cols + 1, piece_type{});
+  const int tot = f.rows * f.cols;
+  // Every position and every image size is checked before any piece is decoded, so a
+  // refused folder costs a few header reads, not the decoding of all its pieces.
+  long long pixels = 0;
+  for (int k = 1; k <= tot; ++k) {
+    const int x0 = line_int(get_line(lines, 2 + 2 * static_cast<size_t>(k)));
+    const int y0 = line_int(get_line(lines, 3 + 2 * static_cast<size_t>(k)));
+    if (x0 < min_x0 || x0 > max_x0 || y0 < min_y0 || y0 > max_y0) {
+      error_exit("can't use " + txt + ": piece " + std::to_string(k) + " at " +
+                 std::to_string(x0) + ", " + std::to_string(y0) + " is off the table");
+      return 0;
+    }
+    const std::string path = dir + "/" + std::to_string(k) + ".png";
+    int w, h;
+    if (!image_file_size(path, w, h)) {
+      error_exit("can't find " + path);
+      return 0;
+    }
+    if (w > max_piece_side || h > max_piece_side) {
+      error_exit("can't use " + path + ": " + std::to_string(w) + " x " + std::to_string(h) +
+                 " is larger than " + std::to_string(max_piece_side) + " pixels on a side");
+      return 0;
+    }
+    pixels += static_cast<long long>(w) * h;
+  }
+  if (pixels > max_folder_pixels) {
+    error_exit("can't use " + dir + ": its pieces hold " + std::to_string(pixels) +
+               " pixels, more than " + std::to_string(max_folder_pixels));
+    return 0;
+  }
+  f.pieces.assign(tot + 1, piece_type{});
   size_t line = 4;  // lines 3 and 4 are not used
   for (int r = 1; r <= f.rows; ++r) {
     for (int c = 1; c <= f.cols; ++c) {

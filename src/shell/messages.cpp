@@ -1,5 +1,7 @@
 // Text on screen: plain and shadowed text, the message box, "please wait" and the
 // start hint.
+#include <algorithm>
+
 #include "shell/shell.h"
 
 font gfont1, gfont2;
@@ -28,6 +30,64 @@ void text_aa(const std::string& t, int x, int y, int cx, int cy, int shadow) {
   set_alpha(1);
   draw_text(t, x, y);
   set_blend(old);
+}
+
+namespace {
+
+// t shortened in its middle to fit `width`: as many characters as fit kept from both
+// ends around "...".
+std::string shorten_middle(const std::string& t, int width) {
+  if (text_width(t) <= width) return t;
+  auto kept = [&](size_t keep) {
+    const size_t head = keep / 2;
+    return t.substr(0, head) + "..." + t.substr(t.size() - (keep - head));
+  };
+  // The most characters that fit, found by halving: a few dozen measurements even for
+  // a huge text.
+  size_t lo = 0, hi = t.size() - 1;
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo + 1) / 2;
+    if (text_width(kept(mid)) <= width)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return kept(lo);
+}
+
+}  // namespace
+
+std::vector<std::string> fit_text(const std::string& t, int width, int height) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t i = 0;
+  while (i < t.size()) {
+    size_t j = t.find(' ', i);
+    if (j == std::string::npos) j = t.size();
+    const std::string word = t.substr(i, j - i);
+    const std::string longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && text_width(longer) > width) {
+      lines.push_back(shorten_middle(line, width));
+      line = word;
+    } else {
+      line = longer;
+    }
+    i = j + 1;
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(shorten_middle(line, width));
+  const int line_h = std::max(1, text_height("Ag"));
+  const size_t most = static_cast<size_t>(std::max(1, height / line_h));
+  if (lines.size() > most) {
+    // Keep the start and the end, which say what failed and where.
+    const size_t head = (most + 1) / 2, tail = most - head;
+    std::vector<std::string> kept(lines.begin(), lines.begin() + static_cast<ptrdiff_t>(head));
+    if (tail > 0) {
+      kept.back() = shorten_middle(kept.back() + " ...", width);
+      kept.insert(kept.end(), lines.end() - static_cast<ptrdiff_t>(tail), lines.end());
+    }
+    lines = kept;
+  }
+  return lines;
 }
 
 void message(const std::string& t, int y, float alpha) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -78,6 +79,11 @@ void text(const std::string& t, int x, int y, int cx, int cy);
 void text_aa(const std::string& t, int x, int y, int cx, int cy, int shadow);
 void message(const std::string& t, int y, float alpha);
 void please_wait(const std::string& t);
+// The lines that show `t` in the current font within width x height pixels: broken at
+// blanks, a line still too wide (a long path) shortened in its middle with "...", and
+// lines past the height dropped from the middle, so a message always shows whole
+// enough to read its start and its end.
+std::vector<std::string> fit_text(const std::string& t, int width, int height);
 void start_message();
 
 // ---- sounds

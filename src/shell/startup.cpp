@@ -51,15 +51,28 @@ void ensure_dir(const std::string& path, unsigned mode) {
   if (!is_dir(path)) error_exit("Unable to access " + path);
 }
 
-// Makes sure every folder on the way to `path` exists (a fresh account may lack
-// ~/.local/share), so the one-level creation of the game's own folders has a parent.
-// Levels made here are private, as the XDG rules ask; existing ones are left alone.
-void make_parents(const std::string& path) {
+// Makes sure every folder on the way to the data home `path` exists (a fresh account
+// may lack ~/.local/share), so the one-level creation of the game's own folders has a
+// parent. Levels made here are private, as the XDG rules ask; existing ones are left
+// alone. The home folder and the folders above it are never made: a HOME that is
+// missing or mistyped would otherwise have the game build a tree wherever it points.
+// Reports the first level it can't or may not make; false then.
+bool make_parents(const std::string& path) {
+  std::string home = gmac_home;
+  while (home.size() > 1 && home.back() == '/') home.pop_back();
   for (size_t i = 1; i <= path.size(); ++i) {
     if (i < path.size() && path[i] != '/') continue;
     const std::string part = path.substr(0, i);
-    if (!is_dir(part) && create_dir(part)) set_mode(part, 0700);
+    if (is_dir(part)) continue;
+    const bool home_or_above = home.empty() || home[0] != '/' || home == part ||
+                               home.rfind(part + "/", 0) == 0;
+    if (home_or_above || !create_dir(part)) {
+      error_exit("Unable to access " + part);
+      return false;
+    }
+    set_mode(part, 0700);
   }
+  return true;
 }
 
 // The first-run tree is opened up to every user only where it is a machine-wide folder
@@ -93,7 +106,16 @@ void error_exit(const std::string& text) {
   set_color(255, 255, 255);
   set_alpha(1);
   set_blend(blend_mode::alpha);
-  draw_text(m, (display_width() - text_width(m)) / 2, display_height() / 2);
+  // A long path (a deep HOME) would run off both sides: wrapped and, if need be,
+  // shortened in the middle, the message always shows.
+  const std::vector<std::string> lines =
+      fit_text(m, display_width() - 40, display_height() - 40);
+  const int line_h = text_height("Ag");
+  int y = display_height() / 2 - line_h * (static_cast<int>(lines.size()) - 1) / 2;
+  for (const std::string& l : lines) {
+    draw_text(l, (display_width() - text_width(l)) / 2, y);
+    y += line_h;
+  }
   present();
   wait_key();
 }
@@ -102,11 +124,13 @@ void make_dir(const std::string& path) { ensure_dir(path, 0777); }
 
 void save_dir() {
   if (!gsave_dir.empty()) return;
-  make_parents(app_support_dir());
   const std::string p1 = app_support_dir() + "/Vellmoor";
-  ensure_dir(p1, save_dir_mode);
   const std::string p2 = p1 + "/Quarvel";
-  ensure_dir(p2, save_dir_mode);
+  // One report for a missing level: saving then fails, and says so, where it is tried.
+  if (make_parents(app_support_dir())) {
+    ensure_dir(p1, save_dir_mode);
+    ensure_dir(p2, save_dir_mode);
+  }
   gsave_dir = p2 + "/";
 }
 
@@ -220,6 +244,14 @@ int startup() {
 
   gdata = data_folder();
   gnew = gdata;
+  // Without its data the game has nothing to show: a black screen waiting for nothing.
+  // It says where it looked and ends.
+  if (!is_dir(gdata + "images") || !is_dir(gdata + "jigsaws")) {
+    const std::string m = "The data folder is missing: it was looked for at " + gdata;
+    fprintf(stderr, "Quarvel: %s\n", m.c_str());
+    error_exit(m);
+    return 1;
+  }
   mac_init();
   seed_rnd(gfixed_seed >= 0 ? static_cast<uint32_t>(gfixed_seed) : run_seed());
 

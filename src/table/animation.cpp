@@ -1,5 +1,6 @@
 // The assembling flight: every piece flies in a straight line to its solved place,
 // after which the jigsaw stands assembled as one group. Also the flashed message.
+#include <algorithm>
 #include <cmath>
 
 #include "shell/shell.h"
@@ -9,6 +10,11 @@ namespace {
 
 // Steps one pass may take to catch up with the clock.
 constexpr int max_catch_up = 3;
+
+// Steps taken since the flight began. Every piece covers its distance in ganim_k
+// steps, so the flight ends on that count, whatever the floats make of a long way:
+// a step of a far-off piece can overshoot the arrival window and fly on for ever.
+int g_flight_steps = 0;
 
 void start_flights() {
   for (int k = 1; k <= gtot; ++k) {
@@ -20,9 +26,12 @@ void start_flights() {
     f.y1 = static_cast<float>(p.y);
     f.x2 = static_cast<float>(p.x0);
     f.y2 = static_cast<float>(p.y0);
-    f.dx = static_cast<float>(p.x0 - p.x) / ganim_k;
-    f.dy = static_cast<float>(p.y0 - p.y) / ganim_k;
+    // In floating point: the difference of two far-apart ints overflows an int.
+    const float steps = static_cast<float>(std::max(1, ganim_k));
+    f.dx = (f.x2 - f.x1) / steps;
+    f.dy = (f.y2 - f.y1) / steps;
   }
+  g_flight_steps = 0;
   ganim_ms = millisecs() + ganim_delay;
   ganim_int = 0;
   ganim_state = 2;
@@ -31,6 +40,7 @@ void start_flights() {
 // One step of every flight still on; false when none was on.
 bool flight_step() {
   bool any = false;
+  const bool last = ++g_flight_steps >= ganim_k;
   for (int k = 1; k <= gtot; ++k) {
     piece_anim_type& f = gpce_anim[k];
     if (!f.anim) continue;
@@ -40,7 +50,7 @@ bool flight_step() {
     f.y1 += f.dy;
     p.x = static_cast<int>(f.x1);
     p.y = static_cast<int>(f.y1);
-    if (std::fabs(f.x1 - f.x2) < 1 && std::fabs(f.y1 - f.y2) < 1) {
+    if (last || (std::fabs(f.x1 - f.x2) < 1 && std::fabs(f.y1 - f.y2) < 1)) {
       f.anim = 0;
       p.x = static_cast<int>(f.x2);
       p.y = static_cast<int>(f.y2);

@@ -132,7 +132,7 @@ TEST_F(FolderTest, BadFoldersAreReportedAndLeaveTheTableAsItWas) {
       {"truncated", [](const std::string& d) { std::filesystem::resize_file(d + "/6.png", 60); },
        "can't find "},
       {"huge", [](const std::string& d) { write_huge_png_header(d + "/2.png", 30000); },
-       "can't find "},
+       "can't use "},
   };
   for (const auto& c : cases) {
     make_jigsaw(c.name, 2, 3);

@@ -188,6 +188,43 @@ TEST_F(ShellTest, MessageBoxGeometryAndColours) {
   EXPECT_NEAR(b, 191, 2);
 }
 
+// However long, a message fits the screen and keeps its start and its end readable.
+TEST_F(ShellTest, LongMessagesFitTheScreen) {
+  set_font(gfont2);
+  const std::string deep = "/home/" + std::string(4000, 'd') + "/.local";
+  std::string many;
+  for (int i = 0; i < 3000; ++i) many += "word" + std::to_string(i) + " ";
+  many += "end";
+  const struct {
+    std::string text;
+    size_t lines;  // 0: any number that fits
+  } cases[] = {
+      {"Unable to access /home/x", 1},
+      {"Unable to access " + deep + " - press any key", 0},
+      {std::string(20000, 'x'), 1},
+      {many, 0},
+      {"", 1},
+  };
+  const int w = display_width() - 40, h = display_height() - 40;
+  for (const auto& c : cases) {
+    const std::vector<std::string> lines = fit_text(c.text, w, h);
+    ASSERT_FALSE(lines.empty());
+    if (c.lines) {
+      EXPECT_EQ(lines.size(), c.lines) << c.text.substr(0, 40);
+    }
+    EXPECT_LE(static_cast<int>(lines.size()) * text_height("Ag"), h) << c.text.substr(0, 40);
+    for (const std::string& l : lines) EXPECT_LE(text_width(l), w) << l;
+    EXPECT_EQ(lines.front().substr(0, 4), c.text.substr(0, 4));
+    const std::string& last = lines.back();
+    EXPECT_EQ(last.substr(last.size() - std::min<size_t>(3, last.size())),
+              c.text.substr(c.text.size() - std::min<size_t>(3, c.text.size())));
+  }
+  // The report itself draws and waits for its key.
+  headless_push({ev_kind::key_down, 'A', 0});
+  error_exit("Unable to access " + deep);
+  EXPECT_EQ(glast_error, "Unable to access " + deep);
+}
+
 TEST_F(ShellTest, ScreenSwitchesAndTheModeReport) {
   f2();
   EXPECT_EQ(gmessage, "width:800 height:600 depth:0 freq:60");
@@ -228,6 +265,17 @@ TEST_F(ShellTest, FullScreenModeChoice) {
 // Start-up with a save folder that can't be made, and with no display at all.
 class StartFailureTest : public ::testing::Test {
  protected:
+  // A fresh start on the headless backend with the given data folder; startup's status.
+  static int start(const std::string& data) {
+    shell_reset();
+    puzzle_reset();
+    prefer_reset();
+    std::string why;
+    if (!platform_init(backend_kind::headless, why)) return -1;
+    gdata_override = data;
+    return startup();
+  }
+
   void TearDown() override {
     headless_fail_display(false);
     platform_quit();
@@ -248,9 +296,51 @@ TEST_F(StartFailureTest, SaveFolderThatCantBeMadeIsShownOnceTheDisplayIsOpen) {
   ASSERT_TRUE(platform_init(backend_kind::headless, why));
   gdata_override = std::string(QV_DATA_DIR) + "/";
   EXPECT_EQ(startup(), 0);
-  EXPECT_EQ(glast_error, "Unable to access " + home + "/.local/share/Vellmoor/Quarvel");
+  EXPECT_EQ(glast_error, "Unable to access " + home + "/.local");
   EXPECT_EQ(gstate, "title");  // the game goes on
   std::filesystem::remove_all(home);
+}
+
+// A HOME that does not exist, however deep or long, is reported and not built: the
+// game makes the missing levels of its data home below the home folder, never the home
+// folder or anything above it.
+TEST_F(StartFailureTest, AMissingHomeIsReportedNotMade) {
+  char tmpl[] = "/tmp/qv-home-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string top = tmpl;
+  for (const std::string& home : {top + "/gone", top + "/gone/" + std::string(3000, 'h'), std::string()}) {
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(start(std::string(QV_DATA_DIR) + "/"), 0) << home.size();
+    EXPECT_EQ(glast_error, "Unable to access " + (home.empty() ? "/.local" : top + "/gone"))
+        << home.size();
+    EXPECT_EQ(gstate, "title") << home.size();
+    EXPECT_FALSE(std::filesystem::exists(top + "/gone")) << home.size();
+    platform_quit();
+  }
+  EXPECT_FALSE(std::filesystem::exists("/.local/share/Vellmoor"));
+  std::filesystem::remove_all(top);
+}
+
+// Without its data folder the game says so, and where it looked, and ends with a
+// failure status instead of showing a black screen.
+TEST_F(StartFailureTest, AMissingDataFolderEndsTheGame) {
+  char tmpl[] = "/tmp/qv-nodata-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string top = tmpl;
+  std::filesystem::create_directories(top + "/home");
+  std::filesystem::create_directories(top + "/empty");
+  setenv("HOME", (top + "/home").c_str(), 1);
+  for (const std::string& data : {top + "/none/", top + "/empty/"}) {
+    testing::internal::CaptureStderr();
+    EXPECT_NE(start(data), 0) << data;
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string m = "The data folder is missing: it was looked for at " + data;
+    EXPECT_EQ(glast_error, m);
+    EXPECT_NE(err.find(m), std::string::npos) << err;
+    platform_quit();
+  }
+  std::filesystem::remove_all(top);
 }
 
 TEST_F(StartFailureTest, NoDisplayEndsWithAStatus) {

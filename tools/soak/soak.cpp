@@ -1,0 +1,264 @@
+// quarvel-soak SEED EVENTS [SCENARIO.qvs]: plays the game headless with a long random
+// run of keys, clicks, right clicks, pointer motion and waits, reaching every screen,
+// and checks the table's rules after every event: the drawing order a permutation of
+// the pieces, every turn 0..3, every group rigid, turned alike and of two or more, the
+// box lists consistent. The run is repeatable from its seed; the optional scenario
+// file receives the same events as a quarvel-script, so a failure can be replayed and
+// cut down. Runs in a scratch HOME with a scratch copy of the data folder; every loop
+// is bounded, and an event that takes more than a minute ends the run as a hang.
+// Exit status 0 when every check held, 1 at the first broken rule, 2 when the run
+// can't start.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "boxes/boxes.h"
+#include "help/help.h"
+#include "library/library.h"
+#include "puzzle/puzzle.h"
+#include "shell/shell.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string groot;  // scratch folder: HOME and the data copy
+std::mt19937_64 grng;
+std::ofstream gscenario;
+std::map<std::string, long> gstates_seen;  // events ending in each screen (and pop-up)
+long gevent = 0;
+long gseed = 1;  // the game's own random seed
+
+int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(grng); }
+
+// `just` pulls groups apart on purpose: it moves edge pieces one by one, and a group so
+// loosened is put back together the next time one of its members is carried or turned.
+// These are the groups loosened that way and not yet put back; only an event that can
+// run `just` (the J key, a click on the help's J hotspot) may add to them, or one that
+// can resume a save (a click on the saved browser, a key on the fetch pop-up), since a
+// save keeps a loosened group as it was.
+std::set<int> gloose;
+bool gmay_just = false;  // the current event can run `just`
+
+// The rules every state of the table keeps; "" when they hold.
+std::string table_fault() {
+  if (gtot < 0 || gtot > max_pieces) return "gtot " + std::to_string(gtot);
+  std::vector<int> seen(gtot + 1, 0);
+  for (int i = 1; i <= gtot; ++i) {
+    const int k = gz[i];
+    if (k < 1 || k > gtot || seen[k]++) return "gz[" + std::to_string(i) + "] = " + std::to_string(k);
+  }
+  std::vector<int> first(max_pieces + 2, 0), members(max_pieces + 2, 0);
+  std::set<int> loose;
+  for (int k = 1; k <= gtot; ++k) {
+    const piece_type& p = gpiece[k];
+    if (p.a < 0 || p.a > 3) return "piece " + std::to_string(k) + " turned " + std::to_string(p.a);
+    if (p.gp < 0 || p.gp > max_pieces + 1)
+      return "piece " + std::to_string(k) + " in group " + std::to_string(p.gp);
+    if (p.gp == 0) continue;
+    ++members[p.gp];
+    if (!first[p.gp]) {
+      first[p.gp] = k;
+      continue;
+    }
+    const piece_type& r = gpiece[first[p.gp]];
+    int tx, ty;
+    turn_offset(r.a, p.x0 - r.x0, p.y0 - r.y0, tx, ty);
+    if (p.a != r.a || p.x - r.x != tx || p.y - r.y != ty) {
+      if (gmay_just || gloose.count(p.gp)) {
+        loose.insert(p.gp);
+        continue;
+      }
+      return "piece " + std::to_string(k) + " out of place in group " + std::to_string(p.gp) +
+             ": at " + std::to_string(p.x) + ", " + std::to_string(p.y) + " turned " +
+             std::to_string(p.a) + ", piece " + std::to_string(first[p.gp]) + " at " +
+             std::to_string(r.x) + ", " + std::to_string(r.y) + " turned " + std::to_string(r.a);
+    }
+  }
+  // A one-piece jigsaw, solved, is a group of its only piece.
+  for (int g = 1; g <= max_pieces + 1; ++g)
+    if (members[g] == 1 && gtot > 1) return "group " + std::to_string(g) + " of one piece";
+  gloose = loose;
+  return boxes_fault();
+}
+
+void start_game() {
+  shell_reset();
+  puzzle_reset();
+  prefer_reset();
+  help_reset();
+  boxes_reset();
+  library_reset();
+  gfixed_seed = gseed;  // after the reset, which forgets it
+  std::string why;
+  if (!platform_init(backend_kind::headless, why)) {
+    fprintf(stderr, "quarvel-soak: can't start the headless platform: %s\n", why.c_str());
+    exit(2);
+  }
+  gdata_override = groot + "/data/";
+  if (startup() != 0) {
+    fprintf(stderr, "quarvel-soak: the game did not start\n");
+    exit(2);
+  }
+}
+
+// Passes until the loop has taken every queued event, then one more.
+void drain() {
+  for (int guard = 0; guard < 10000 && !gended && headless_queue_size() > 0; ++guard)
+    main_loop_pass();
+  if (!gended) main_loop_pass();
+}
+
+const int gkeys[] = {key_escape, key_left, key_right, key_up, key_down, key_f1, key_f2,
+                     key_equals, key_lcontrol, key_rcontrol};
+const char* gkey_names[] = {"Escape", "Left", "Right", "Up", "Down", "F1", "F2",
+                            "Equals", "LControl", "RControl"};
+
+// A point on the screen: mostly anywhere, often on a piece (picking one up, dropping it
+// by its neighbour), sometimes at the very edges.
+void a_point(int& x, int& y) {
+  const int w = std::max(1, screen_w()), h = std::max(1, screen_h());
+  const int how = pick(1, 10);
+  if (how <= 4 && gtot > 0) {
+    const piece_type& p = gpiece[pick(1, gtot)];
+    x = p.x + pick(-20, 20);
+    y = p.y + pick(-20, 20);
+  } else if (how == 5) {
+    x = pick(0, 1) ? 0 : w - 1;
+    y = pick(0, h - 1);
+  } else {
+    x = pick(0, w - 1);
+    y = pick(0, h - 1);
+  }
+}
+
+void one_event() {
+  const int what = pick(1, 100);
+  const bool resuming = gstate == "load1" || gpop == "=";
+  gmay_just = false;
+  if (what <= 30) {  // a key: the table's keys often, letters and digits now and then
+    std::string name;
+    int code;
+    if (pick(1, 3) > 1) {
+      const int i = pick(0, 9);
+      // Escape ends the game from the title; keep it rarer than the other keys.
+      if (i == 0 && pick(1, 4) > 1) return one_event();  // draws again: no event yet
+      code = gkeys[i];
+      name = gkey_names[i];
+    } else {
+      code = pick(0, 1) ? 'A' + pick(0, 25) : '0' + pick(0, 9);
+      name = std::string(1, static_cast<char>(code));
+    }
+    gmay_just = code == 'J' || resuming;
+    headless_push({ev_kind::key_down, code, 0});
+    headless_push({ev_kind::key_up, code, 0});
+    gscenario << "key " << name << "\n";
+    drain();
+  } else if (what <= 80) {  // clicks, right clicks and motion
+    int x, y;
+    a_point(x, y);
+    headless_push_motion(x, y);
+    const int kind = pick(1, 10);
+    const char* word = kind <= 5 ? "click" : kind <= 7 ? "rclick" : "mouse";
+    gmay_just = kind <= 5 && (gstate == "help" || resuming);
+    if (kind <= 5) headless_push({ev_kind::mouse_down, 0, 1});
+    else if (kind <= 7) headless_push({ev_kind::mouse_down, 0, 2});
+    gscenario << word << " " << x << " " << y << "\n";
+    drain();
+  } else {  // time passing: mostly a few frames, now and then seconds
+    const int ms = pick(1, 20) == 1 ? pick(500, 6000) : pick(1, 60);
+    gscenario << "wait " << ms << "\n";
+    const int until = millisecs() + ms;
+    for (int guard = 0; guard < 20000 && !gended && millisecs() < until; ++guard) main_loop_pass();
+  }
+}
+
+void on_alarm(int) {
+  static const char m[] = "quarvel-soak: an event took more than a minute: a hang\n";
+  if (write(2, m, sizeof m - 1) < 0) {
+  }
+  _exit(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    fprintf(stderr, "usage: quarvel-soak SEED EVENTS [SCENARIO.qvs]\n");
+    return 2;
+  }
+  const unsigned long long seed = strtoull(argv[1], nullptr, 10);
+  const long events = strtol(argv[2], nullptr, 10);
+  grng.seed(seed);
+  if (argc > 3) gscenario.open(argv[3]);
+  gscenario << "# quarvel-soak " << seed << " " << events << "\nseed " << (seed % 1000000 + 1)
+            << "\nstart\n";
+
+  char tmpl[] = "/tmp/qv-soak-XXXXXX";
+  if (!mkdtemp(tmpl)) return 2;
+  groot = tmpl;
+  fs::create_directories(groot + "/home");
+  setenv("HOME", (groot + "/home").c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
+  // The game adds and deletes jigsaws in its library: a copy of hard links keeps the
+  // build's data as it is (the game replaces files by renaming, never writes in place).
+  std::error_code ec;
+  fs::copy(std::string(QV_DATA_DIR), groot + "/data",
+           fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+  if (ec) {
+    fs::remove_all(groot + "/data", ec);
+    fs::copy(std::string(QV_DATA_DIR), groot + "/data", fs::copy_options::recursive, ec);
+  }
+  if (ec) {
+    fprintf(stderr, "quarvel-soak: can't copy the data folder: %s\n", ec.message().c_str());
+    return 2;
+  }
+  gseed = static_cast<long>(seed % 1000000 + 1);
+  signal(SIGALRM, on_alarm);
+  start_game();
+  const auto t0 = std::chrono::steady_clock::now();
+  long restarts = 0, most_pieces = 0;
+  int status = 0;
+  for (gevent = 1; gevent <= events; ++gevent) {
+    alarm(60);
+    one_event();
+    if (!gended) {
+      const std::string fault = table_fault();
+      if (!fault.empty()) {
+        fprintf(stderr, "quarvel-soak: seed %llu, event %ld (state %s): %s\n", seed, gevent,
+                gstate.c_str(), fault.c_str());
+        status = 1;
+        break;
+      }
+      most_pieces = std::max<long>(most_pieces, gtot);
+      ++gstates_seen[gstate + (gpop.empty() ? "" : "/" + gpop)];
+    } else {  // the game ended (Escape from the title): start it again
+      platform_quit();
+      ++restarts;
+      gscenario << "# the game ended here and was started again\n";
+      start_game();
+    }
+    if (gevent % 100000 == 0)
+      fprintf(stderr, "quarvel-soak: %ld events, %ld restarts\n", gevent, restarts);
+  }
+  alarm(0);
+  for (const auto& [state, n] : gstates_seen) printf("  %-24s %ld\n", state.c_str(), n);
+  const double s =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  printf("quarvel-soak: seed %llu: %ld events in %.1f s, %ld restarts, up to %ld pieces, %s\n",
+         seed, std::min(gevent, events), s, restarts, most_pieces, status ? "FAILED" : "every check held");
+  platform_quit();
+  fs::remove_all(groot, ec);
+  return status;
+}
