@@ -13,9 +13,6 @@ namespace {
 const int label_rgb[6][3] = {{0, 0, 0},   {0, 0, 128},   {0, 128, 0},
                              {128, 0, 0}, {0, 128, 128}, {128, 128, 0}};
 
-int screen_wide() { return gfull_screen ? 1024 : 800; }
-int screen_high() { return gfull_screen ? 768 : 600; }
-
 bool piece_number(int k) { return k >= 1 && k <= gtot && k <= max_pieces; }
 
 // Every loop over a list goes through this count, so a count a save or a script set
@@ -153,12 +150,7 @@ void box_display() {
   const int W = screen_wide();
   const int H = screen_high();
   const int b = current_box();
-  reset_viewport();
-  set_cls_color(gred, green, gblue);
-  cls();
-  set_color(255, 255, 255);
-  set_alpha(1);
-  set_blend(blend_mode::alpha);
+  clear_table();
   set_rotation(0);
   const int S = gfull_screen ? 936 : 712;  // the tray's strip
   image tray = gfull_screen ? gboxf_img : gbox_img;
@@ -214,3 +206,6 @@ void boxes_reset() {
   gjx = 7;
   gjy = 41;
 }
+
+int screen_wide() { return gfull_screen ? 1024 : 800; }
+int screen_high() { return gfull_screen ? 768 : 600; }

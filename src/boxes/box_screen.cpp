@@ -9,9 +9,6 @@
 
 namespace {
 
-int screen_wide() { return gfull_screen ? 1024 : 800; }
-int screen_high() { return gfull_screen ? 768 : 600; }
-
 bool piece_number(int k) { return k >= 1 && k <= gtot && k <= max_pieces; }
 
 int clamp_count(int n) { return n < 0 ? 0 : n > max_pieces ? max_pieces : n; }

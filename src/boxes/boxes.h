@@ -12,6 +12,11 @@
 
 extern int gjx, gjy;  // top-left corner of the jigsaw icon on the box screen: (7, 41)
 
+// The size the box screen and the sorting commands lay out for: the one the size flag
+// chooses (800 x 600 or 1024 x 768).
+int screen_wide();
+int screen_high();
+
 // ---- box lists and the box screen's drawing
 void box_display();
 void box_visible();

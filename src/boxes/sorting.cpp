@@ -12,9 +12,6 @@
 
 namespace {
 
-int screen_wide() { return gfull_screen ? 1024 : 800; }
-int screen_high() { return gfull_screen ? 768 : 600; }
-
 // The walks of tidy: where the next piece goes after one is placed, and where the
 // pieces that no longer fit are stacked.
 enum class walk { rows_down, rows_up, columns_right, columns_left };

@@ -23,6 +23,9 @@ void process();
 void edge_check();
 
 // ---- table display
+// Clears the whole screen to the table's colour and leaves plain white, opaque,
+// alpha-blended drawing: the start of every screen drawn over the table's colour.
+void clear_table();
 void display();
 void draw_piece(int k);
 void number_display(int n, int x, int y);

@@ -10,13 +10,17 @@ void draw_piece(int k) {
   set_rotation(0);
 }
 
-void display() {
+void clear_table() {
   reset_viewport();
   set_cls_color(gred, green, gblue);
   cls();
   set_color(255, 255, 255);
   set_alpha(1);
   set_blend(blend_mode::alpha);
+}
+
+void display() {
+  clear_table();
   for (int i = 1; i <= gtot; ++i) {
     const int k = gz[i];
     if (gpiece[k].visible == 1) draw_piece(k);

@@ -122,6 +122,7 @@ const std::map<std::string, operation_fn>& operations() {
       {"close", [](const auto& a) { return close(gpiece[num(a, 0)], gpiece[num(a, 1)]); }},
       {"process", none(process)},
       {"edge_check", none(edge_check)},
+      {"clear_table", none(clear_table)},
       {"display", none(display)},
       {"number_display",
        [](const auto& a) {
