@@ -86,7 +86,7 @@ def find_window(names, timeout=30):
     while time.time() < end:
         for name in names:
             # The largest window of that name: toolkits make small helper windows too.
-            ids = run('xdotool', 'search', '--name', name).split()
+            ids = run('xdotool', 'search', '--onlyvisible', '--name', name).split()
             sized = [(window_geometry(i)[2] * window_geometry(i)[3], i) for i in ids]
             sized = [(area, i) for area, i in sized if area > 100 * 100]
             if sized:

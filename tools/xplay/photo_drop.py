@@ -14,6 +14,8 @@ import time
 
 STAGE, PHOTO = sys.argv[1], sys.argv[2]
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import xwin  # noqa: E402
 SAVES = STAGE + '/home/.local/share/Vellmoor/Quarvel'
 LIBRARY = SAVES + '/jigsaws'
 NAME = 'My_wine'
@@ -25,7 +27,7 @@ def run(*args):
 
 
 def shot(name):
-    run('import', '-window', window, f'{STAGE}/{name}')
+    xwin.grab(window, f'{STAGE}/{name}')
     print('screenshot', name)
 
 
@@ -53,7 +55,7 @@ os.makedirs(env['HOME'], exist_ok=True)
 game = subprocess.Popen([STAGE + '/quarvel'], env=env, stderr=subprocess.DEVNULL)
 for _ in range(100):
     time.sleep(0.2)
-    window = run('xdotool', 'search', '--name', 'Quarvel v6').split('\n')[0]
+    window = run('xdotool', 'search', '--onlyvisible', '--name', 'Quarvel v6').split('\n')[0]
     if window:
         break
 check(window, 'no game window')

@@ -42,9 +42,11 @@ def start(exe, home, opening=8.0, env=None):
     env.pop('XDG_DATA_HOME', None)  # the saves stay in the stage's own home
     os.makedirs(home, exist_ok=True)
     game = subprocess.Popen([exe], env=env, stderr=subprocess.DEVNULL)
+    # Only a mapped window: the game may open and close a window of the same title
+    # while it finds out what the display can do, and that one is gone at once.
     for _ in range(40):
         time.sleep(0.25)
-        window = run('xdotool', 'search', '--name', 'Quarvel v6').split('\n')[0]
+        window = run('xdotool', 'search', '--onlyvisible', '--name', 'Quarvel v6').split('\n')[0]
         if window:
             break
     time.sleep(opening)
@@ -98,13 +100,26 @@ def click_at(x, y, wait=0.3):
     time.sleep(wait)
 
 
+def grab(win, path, tries=3):
+    """Saves window `win` as an image file. ImageMagick's import now and then hangs on
+    a live window for good; each try is given a limit, and a hung one is tried again."""
+    for _ in range(tries):
+        try:
+            subprocess.run(['import', '-window', win, path], capture_output=True, timeout=20)
+            if os.path.isfile(path):
+                return
+        except subprocess.TimeoutExpired:
+            pass
+    sys.exit('no screenshot of the window could be taken')
+
+
 def shot(keep=None, park=False):
     """The window as an array of int RGB; `keep` names a copy left in the stage.
     `park` moves the pointer to a corner first, so that pictures compare alike."""
     if park:
         move(2, 2, 0.4)
     path = os.path.join(stage, keep or 'screen.png')
-    run('import', '-window', window, path)
+    grab(window, path)
     return np.asarray(Image.open(path).convert('RGB')).astype(int)
 
 
