@@ -105,83 +105,50 @@ static int render_driver_index(const char* name) {
   return -1;
 }
 
-// OpenGL that draws on the CPU (Mesa's llvmpipe, softpipe, swrast): it rasterises no
-// faster than SDL's own software renderer, and every swap then copies the whole window
-// to the X server. Measured under Xvfb with llvmpipe, carrying a piece cost the game
-// and the X server several times more through a swap than through the window surface
-// updated by rectangle, so there the game takes the window surface.
-static bool software_gl(SDL_Renderer* ren) {
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(ren, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
-    return false;
-  using get_string_fn = const unsigned char* (*)(unsigned);
-  auto get_string = reinterpret_cast<get_string_fn>(SDL_GL_GetProcAddress("glGetString"));
-  if (!get_string) return false;
-  const unsigned gl_renderer = 0x1F01;
-  const char* name = reinterpret_cast<const char*>(get_string(gl_renderer));
-  if (!name) return false;
-  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
-    if (std::strstr(name, soft)) return true;
-  return false;
-}
-
-// QUARVEL_PRESENT=gl or =surface overrides the choice, to measure one against the other.
-static bool want_surface(SDL_Renderer* gl_ren) {
-  const char* force = SDL_getenv("QUARVEL_PRESENT");
-  if (force && std::strcmp(force, "gl") == 0) return false;
-  if (force && std::strcmp(force, "surface") == 0) return true;
-  if (!gl_ren) return true;
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(gl_ren, &info) != 0) return true;
-  // SDL's own software renderer on the window is this path without the rectangles.
-  if (std::strcmp(info.name, "software") == 0) return true;
-  return software_gl(gl_ren);
-}
-
 static bool desktop_make_window(int w, int h, const std::string& title, std::string& why) {
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  const Uint32 rflags = SDL_RENDERER_TARGETTEXTURE;
+  // A window made for OpenGL loads the driver, so it is made only where the probe did
+  // not rule OpenGL out.
+  if (gl_probe_answer() != 1) {
+    SDL_Window* win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                       SDL_WINDOWPOS_CENTERED, w, h, flags | SDL_WINDOW_OPENGL);
+    SDL_Renderer* ren = nullptr;
+    if (win) {
+      const int gl = render_driver_index("opengl");
+      if (gl >= 0) ren = SDL_CreateRenderer(win, gl, rflags | SDL_RENDERER_ACCELERATED |
+                                                         SDL_RENDERER_PRESENTVSYNC);
+      if (!ren) ren = SDL_CreateRenderer(win, -1, rflags | SDL_RENDERER_ACCELERATED |
+                                                      SDL_RENDERER_PRESENTVSYNC);
+    }
+    // Asked again here: where no probe ran, this is the only answer there is.
+    if (ren && !renderer_draws_in_software(ren)) {
+      g_platform.window = win;
+      g_platform.renderer = ren;
+      ++g_platform.generation;
+      return true;
+    }
+    if (ren) SDL_DestroyRenderer(ren);
+    if (win) SDL_DestroyWindow(win);
+  }
+  // SDL would otherwise back the window surface with an OpenGL texture, swapped whole at
+  // every update: the very cost this path is here to avoid. X11 then shows the surface
+  // through shared memory, one rectangle at a time, drawn by the software renderer into
+  // a back buffer in memory (made by desktop_open).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Window* win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                     SDL_WINDOWPOS_CENTERED, w, h, flags | SDL_WINDOW_OPENGL);
-  // Without OpenGL (a bare X server, the dummy driver) any window will do: the renderer
-  // falls back to what the machine has.
-  if (!win)
-    win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                           flags);
+                                     SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!win) {
     why = std::string("no window could be made: ") + SDL_GetError();
     return false;
   }
-  const Uint32 rflags = SDL_RENDERER_TARGETTEXTURE;
-  SDL_Renderer* ren = nullptr;
-  const int gl = render_driver_index("opengl");
-  if (gl >= 0) ren = SDL_CreateRenderer(win, gl, rflags | SDL_RENDERER_ACCELERATED |
-                                                     SDL_RENDERER_PRESENTVSYNC);
-  if (!ren) ren = SDL_CreateRenderer(win, -1, rflags | SDL_RENDERER_ACCELERATED |
-                                                  SDL_RENDERER_PRESENTVSYNC);
-  if (want_surface(ren)) {
-    // The window surface cannot be had while a renderer owns the window, and a window
-    // made for OpenGL may refuse one: a plain window, drawn by the software renderer
-    // into a back buffer in memory (made by desktop_open).
-    if (ren) SDL_DestroyRenderer(ren);
-    SDL_DestroyWindow(win);
-    // SDL would otherwise back the window surface with an OpenGL texture, swapped whole
-    // at every update: the very cost this path is here to avoid. X11 then shows the
-    // surface through shared memory, one rectangle at a time.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                           flags);
-    if (win && SDL_GetWindowSurface(win)) {
-      g_platform.window = win;
-      g_platform.soft_present = true;
-      return true;
-    }
-    if (!win) {
-      why = std::string("no window could be made: ") + SDL_GetError();
-      return false;
-    }
-    ren = nullptr;  // no window surface after all: a renderer of the window's own
+  if (SDL_GetWindowSurface(win)) {
+    g_platform.window = win;
+    g_platform.soft_present = true;
+    return true;
   }
-  if (!ren) ren = SDL_CreateRenderer(win, -1, rflags | SDL_RENDERER_SOFTWARE);
+  // No window surface after all: a software renderer of the window's own.
+  SDL_Renderer* ren = SDL_CreateRenderer(win, -1, rflags | SDL_RENDERER_SOFTWARE);
   if (!ren) {
     why = std::string("no renderer for the window: ") + SDL_GetError();
     SDL_DestroyWindow(win);

@@ -12,11 +12,13 @@ bool platform_init(backend_kind kind, std::string& why) {
   g_platform = platform_state_type{};
   g_platform.generation = generation + 1;
   g_platform.kind = kind;
+  if (kind == backend_kind::desktop) gl_probe_start();
   // Headless runs need no display server, no sound card and no timer thread: they
   // draw into a surface in memory and their clock is virtual.
   Uint32 subsystems = kind == backend_kind::desktop ? SDL_INIT_VIDEO | SDL_INIT_TIMER : 0;
   if (SDL_Init(subsystems) != 0) {
     why = std::string("SDL could not start: ") + SDL_GetError();
+    gl_probe_abandon();
     return false;
   }
   // With no X11 or Wayland session SDL falls back to its offscreen driver, and the game
@@ -26,16 +28,19 @@ bool platform_init(backend_kind kind, std::string& why) {
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (driver == "offscreen" || driver == "dummy") {
       why = "no display to open a window on (no X11 or Wayland session found)";
+      gl_probe_abandon();
       SDL_Quit();
       return false;
     }
   }
   if (TTF_Init() != 0) {
     why = std::string("the font library could not start: ") + TTF_GetError();
+    gl_probe_abandon();
     SDL_Quit();
     return false;
   }
   if (!events_init(why)) {
+    gl_probe_abandon();
     TTF_Quit();
     SDL_Quit();
     return false;
@@ -49,6 +54,7 @@ bool platform_init(backend_kind kind, std::string& why) {
 
 void platform_quit() {
   if (!g_platform.up) return;
+  gl_probe_abandon();  // a game that ended before its window was made
   audio_quit();
   events_quit();
   display_quit();

@@ -60,8 +60,22 @@ struct platform_state_type {
   bool force_present = false;  // the window needs showing again (exposed, resized)
   uint32_t start_ticks = 0;
   int64_t virtual_ms = 0;  // headless clock
+  int gl_probe_pid = 0;  // desktop: the child finding out what OpenGL draws with
 };
 extern platform_state_type g_platform;
+
+// gl_probe.cpp
+// Starts finding out, in a child process, whether OpenGL here draws in software. Called
+// before SDL starts, while the game is still one thread.
+void gl_probe_start();
+// The answer, waiting for the child if need be: 1 when the window should be shown
+// through its surface, 0 through OpenGL, -1 when no probe ran (then the renderer made
+// in the game's own process is asked, with renderer_draws_in_software).
+int gl_probe_answer();
+// SDL's software renderer, or OpenGL that rasterises on the CPU.
+bool renderer_draws_in_software(SDL_Renderer* ren);
+// A probe still running when the platform stops is not left behind.
+void gl_probe_abandon();
 
 // draw.cpp
 void draw_reset();  // forget every recorded command and what the back buffer holds

@@ -26,6 +26,12 @@ solved = jigsaw.solved
 
 game = xwin.start(STAGE + '/quarvel', STAGE + '/home')
 shot('1-opened.png')
+# Xvfb has only OpenGL that draws in software, which the game finds out in a child
+# process and then shows its window without: the driver must not be in the game itself.
+with open(f'/proc/{game.pid}/maps') as f:
+    loaded = [l.split()[-1] for l in f if 'dri.so' in l or 'libLLVM' in l]
+xwin.check(not loaded, 'the window is shown without OpenGL loaded in the game' +
+           ''.join(': ' + name for name in sorted(set(loaded))))
 # Large size (room beside the table), reload and confirm, every piece upright.
 for k in ['f', 'r', 'y', 'u']:
     key(k, 0.4)

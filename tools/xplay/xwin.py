@@ -42,8 +42,7 @@ def start(exe, home, opening=8.0, env=None):
     env.pop('XDG_DATA_HOME', None)  # the saves stay in the stage's own home
     os.makedirs(home, exist_ok=True)
     game = subprocess.Popen([exe], env=env, stderr=subprocess.DEVNULL)
-    # Only a mapped window: the game may open and close a window of the same title
-    # while it finds out what the display can do, and that one is gone at once.
+    # Only a mapped window: toolkits and drivers may make hidden ones of their own.
     for _ in range(40):
         time.sleep(0.25)
         window = run('xdotool', 'search', '--onlyvisible', '--name', 'Quarvel v6').split('\n')[0]
