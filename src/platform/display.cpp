@@ -287,6 +287,7 @@ static void present_surface() {
   const bool drew = platform_flush();
   SDL_Rect damage = draw_take_damage();
   if (!drew && !g_platform.force_present) return;
+  g_platform.shown_since_wait = true;
   SDL_Surface* out = SDL_GetWindowSurface(g_platform.window);
   if (!out) return;
   SDL_Surface* back = g_platform.surface;
@@ -333,6 +334,7 @@ void present() {
   // An unchanged frame is already on the screen: no copy, no swap, no vsync wait.
   if (!drew && !g_platform.force_present) return;
   g_platform.force_present = false;
+  g_platform.shown_since_wait = true;
   SDL_Renderer* ren = g_platform.renderer;
   SDL_SetRenderTarget(ren, nullptr);
   SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_NONE);

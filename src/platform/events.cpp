@@ -9,6 +9,19 @@
 // only when none is queued; the main loop takes that one event and reads the newest
 // position. However fast the pointer moves, the queue holds at most one motion, so a
 // click never waits behind a backlog of stale movement.
+//
+// And the desktop wakes only as often as the screen can show something new. Every
+// wake-up has a price of its own (the kernel's, the X connection's) whatever the pass
+// then does, and a pass that shows nothing new changed nothing a player can see. So
+// after every pass the loop chooses how to wait (next_pace):
+//  - live: any input wakes the loop at once. Frames are following something: a carried
+//    piece, an animation, a key's effect.
+//  - hover: the pointer moves over a frame that stays the same (the system cursor shows
+//    the pointer). Input waits for the next tick, which takes the newest position with
+//    it: 50 wake-ups a second instead of one per motion on top.
+//  - rest: half a second of ticks with no input and nothing new shown. Ticks come every
+//    100 ms, and input still wakes the loop at once. One late tick stands for the missed
+//    ones, as always, and whatever the game times goes by the clock, not by ticks.
 #include <SDL_syswm.h>
 #include <poll.h>
 
@@ -48,6 +61,13 @@ static x_link_type g_x;
 static int g_quiet_waits = 0;
 static const int pump_every = 25;
 
+static pace_kind g_pace = pace_kind::live;
+static int g_still_ticks = 0;
+static woke_by g_woke = woke_by::input;  // what started the pass now ending
+static bool g_tick_moved = false;        // that tick took pointer motion with it
+static const int rest_after_ticks = 25;
+static const int rest_tick_ms = 100;
+
 static uint64_t pack_point(int x, int y) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
 }
@@ -76,6 +96,10 @@ bool events_init(std::string& why) {
   g_motion_newest = 0;
   g_x = x_link_type{};
   g_quiet_waits = 0;
+  g_pace = pace_kind::live;
+  g_still_ticks = 0;
+  g_woke = woke_by::input;
+  g_tick_moved = false;
   (void)why;
   if (g_platform.kind == backend_kind::headless) return true;
   SDL_SetEventFilter(motion_filter, nullptr);
@@ -104,9 +128,49 @@ static bool tick_due() {
   if (!g_timer_started) return false;
   const Uint32 now = SDL_GetTicks();
   if (static_cast<int32_t>(now - g_next_tick) < 0) return false;
-  g_next_tick += static_cast<Uint32>(g_tick_ms);
-  if (static_cast<int32_t>(now - g_next_tick) >= 0) g_next_tick = now + static_cast<Uint32>(g_tick_ms);
+  const Uint32 step = static_cast<Uint32>(g_pace == pace_kind::rest ? rest_tick_ms : g_tick_ms);
+  g_next_tick += step;
+  if (static_cast<int32_t>(now - g_next_tick) >= 0) g_next_tick = now + step;
   return true;
+}
+
+pace_kind next_pace(pace_kind pace, woke_by woke, bool tick_moved, bool shown, int& still_ticks) {
+  if (shown) {
+    still_ticks = 0;
+    return pace_kind::live;
+  }
+  if (woke == woke_by::motion || (woke == woke_by::tick && tick_moved)) {
+    still_ticks = 0;
+    return pace_kind::hover;
+  }
+  if (woke == woke_by::input) {
+    still_ticks = 0;
+    return pace_kind::live;
+  }
+  // A tick that showed nothing and took no motion: the pace stands until the rest.
+  return ++still_ticks >= rest_after_ticks ? pace_kind::rest : pace;
+}
+
+static void choose_pace() {
+  const bool was_resting = g_pace == pace_kind::rest;
+  g_pace = next_pace(g_pace, g_woke, g_tick_moved, g_platform.shown_since_wait, g_still_ticks);
+  g_platform.shown_since_wait = false;
+  // Out of the rest, the next tick is a normal tick away, not a resting one.
+  const Uint32 soon = SDL_GetTicks() + static_cast<Uint32>(g_tick_ms);
+  if (was_resting && g_pace != pace_kind::rest && static_cast<int32_t>(g_next_tick - soon) > 0)
+    g_next_tick = soon;
+}
+
+// Hovering, the tick takes whatever motion came since the last one: the pass reads the
+// newest position, so the queued motion event itself would only be a second pass.
+static void take_motion_with_tick() {
+  g_tick_moved = false;
+  if (g_pace != pace_kind::hover) return;
+  SDL_PumpEvents();
+  SDL_Event rest[64];
+  while (SDL_PeepEvents(rest, 64, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) > 0)
+    g_tick_moved = true;
+  g_motion_queued.store(false);
 }
 
 // Milliseconds until the next tick, at least 1.
@@ -234,6 +298,12 @@ static event_type translate(const SDL_Event& e) {
   return ev;
 }
 
+// An event that woke the loop, remembered for choosing the next pace.
+static event_type translate_woken(const SDL_Event& e) {
+  g_woke = e.type == SDL_MOUSEMOTION ? woke_by::motion : woke_by::input;
+  return translate(e);
+}
+
 // Headless: takes the front of the scripted queue.
 static event_type take_scripted() {
   queued_type q = g_queue.front();
@@ -259,12 +329,24 @@ event_type wait_event() {
     ev.kind = ev_kind::tick;
     return ev;
   }
+  if (g_timer_started) choose_pace();
   for (;;) {
-    if (tick_due()) return tick_event();
+    if (tick_due()) {
+      take_motion_with_tick();
+      g_woke = woke_by::tick;
+      return tick_event();
+    }
     SDL_Event e;
     if (g_timer_started) {
+      if (g_pace == pace_kind::hover) {
+        // Input already queued is taken at once; what comes later waits for the tick.
+        if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+          return translate_woken(e);
+        SDL_Delay(static_cast<Uint32>(until_tick()));
+        continue;
+      }
       if (quiet_wait_for_tick()) continue;
-      if (SDL_WaitEventTimeout(&e, until_tick())) return translate(e);
+      if (SDL_WaitEventTimeout(&e, until_tick())) return translate_woken(e);
       continue;  // the tick is due
     }
     if (!SDL_WaitEvent(&e)) {

@@ -60,9 +60,17 @@ struct platform_state_type {
   bool force_present = false;  // the window needs showing again (exposed, resized)
   uint32_t start_ticks = 0;
   int64_t virtual_ms = 0;  // headless clock
-  int gl_probe_pid = 0;  // desktop: the child finding out what OpenGL draws with
+  int gl_probe_pid = 0;
+  bool shown_since_wait = false;  // a present put something new on the screen  // desktop: the child finding out what OpenGL draws with
 };
 extern platform_state_type g_platform;
+
+// events.cpp: how the desktop loop waits, chosen after every pass from what woke it and
+// whether the pass showed anything new (see the comment there).
+enum class pace_kind { live, hover, rest };
+enum class woke_by { tick, motion, input };
+// `still_ticks` counts tick passes in a row with no input and nothing new shown.
+pace_kind next_pace(pace_kind pace, woke_by woke, bool tick_moved, bool shown, int& still_ticks);
 
 // gl_probe.cpp
 // Starts finding out, in a child process, whether OpenGL here draws in software. Called

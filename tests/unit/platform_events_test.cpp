@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/internal.h"
 #include "platform/platform.h"
 
 namespace {
@@ -138,6 +139,43 @@ TEST_F(PlatformHeadless, SoundsAreCountedAndChannelsPlayUntilStopped) {
   EXPECT_FALSE(channel_playing(m));
   EXPECT_FALSE(channel_playing(0));
   EXPECT_FALSE(channel_playing(99));
+}
+
+// How the desktop loop waits after a pass: at once for input while frames follow
+// something, at the ticks while the pointer moves over a frame that stays the same, and
+// at a resting pace after half a second of nothing.
+TEST(PaceRule, FollowsWhatWokeThePassAndWhetherItShowedAnything) {
+  using P = pace_kind;
+  using W = woke_by;
+  struct case_type {
+    const char* what;
+    P pace;
+    W woke;
+    bool tick_moved, shown;
+    int still_before;
+    P want;
+    int still_after;
+  };
+  const std::vector<case_type> cases = {
+      {"carrying: a motion moved a piece", P::live, W::motion, false, true, 0, P::live, 0},
+      {"a motion over an unchanged frame", P::live, W::motion, false, false, 0, P::hover, 0},
+      {"hovering, a tick took motion", P::hover, W::tick, true, false, 3, P::hover, 0},
+      {"hovering onto a frame that changes", P::hover, W::tick, true, true, 0, P::live, 0},
+      {"hovering, the pointer stopped", P::hover, W::tick, false, false, 3, P::hover, 4},
+      {"hovering, still for half a second", P::hover, W::tick, false, false, 24, P::rest, 25},
+      {"live, still for half a second", P::live, W::tick, false, false, 24, P::rest, 25},
+      {"an animation runs on ticks", P::live, W::tick, false, true, 24, P::live, 0},
+      {"resting, a tick shows nothing", P::rest, W::tick, false, false, 40, P::rest, 41},
+      {"resting, a key", P::rest, W::input, false, false, 40, P::live, 0},
+      {"resting, the pointer moves", P::rest, W::motion, false, false, 40, P::hover, 0},
+      {"a key that changes nothing", P::hover, W::input, false, false, 7, P::live, 0},
+      {"a window exposed and shown again", P::rest, W::input, false, true, 40, P::live, 0},
+  };
+  for (const case_type& c : cases) {
+    int still = c.still_before;
+    EXPECT_EQ(next_pace(c.pace, c.woke, c.tick_moved, c.shown, still), c.want) << c.what;
+    EXPECT_EQ(still, c.still_after) << c.what;
+  }
 }
 
 // ---------------------------------------------------------------- desktop event path
