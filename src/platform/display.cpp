@@ -110,7 +110,8 @@ static bool desktop_make_window(int w, int h, const std::string& title, std::str
   const Uint32 rflags = SDL_RENDERER_TARGETTEXTURE;
   // A window made for OpenGL loads the driver, so it is made only where the probe did
   // not rule OpenGL out.
-  if (gl_probe_answer() != 1) {
+  const int answer = gl_probe_answer();
+  if (answer != 1) {
     SDL_Window* win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
                                        SDL_WINDOWPOS_CENTERED, w, h, flags | SDL_WINDOW_OPENGL);
     SDL_Renderer* ren = nullptr;
@@ -121,8 +122,8 @@ static bool desktop_make_window(int w, int h, const std::string& title, std::str
       if (!ren) ren = SDL_CreateRenderer(win, -1, rflags | SDL_RENDERER_ACCELERATED |
                                                       SDL_RENDERER_PRESENTVSYNC);
     }
-    // Asked again here: where no probe ran, this is the only answer there is.
-    if (ren && !renderer_draws_in_software(ren)) {
+    // Where no probe ran, the renderer just made is the only answer there is.
+    if (ren && (answer == 0 || !renderer_draws_in_software(ren))) {
       g_platform.window = win;
       g_platform.renderer = ren;
       ++g_platform.generation;
