@@ -204,13 +204,20 @@ def shot(name):
 
 
 def piece_spot(wx, wy, ww, wh, top=0, bottom=40):
-    """A point deep inside some piece, in window coordinates: the background is the
-    window's median colour (a patterned table stays close to it), and the point is the
-    centre of the largest square of pixels far from that colour. `top` and `bottom`
-    keep off tool bars and status lines."""
+    """A point deep inside some piece, in window coordinates: the background is every
+    colour that covers a large share of the window (a table and the floor round it; a
+    patterned table stays close to its colour), and the point is the centre of the
+    largest square of pixels far from all of them. `top` and `bottom` keep off tool
+    bars and status lines."""
     img = grab(wx, wy + top, ww, wh - top - bottom)
-    bg = np.median(img.reshape(-1, 3), axis=0)
-    fg = (np.abs(img - bg).sum(axis=2) > 90).astype(np.int32)
+    q = (img // 16).reshape(-1, 3)
+    codes = q[:, 0] * 256 + q[:, 1] * 16 + q[:, 2]
+    counts = np.bincount(codes, minlength=4096)
+    far = np.full(img.shape[:2], True)
+    for code in np.nonzero(counts > 0.06 * len(codes))[0]:
+        bg = np.array([code // 256, code // 16 % 16, code % 16]) * 16 + 8
+        far &= np.abs(img - bg).sum(axis=2) > 40
+    fg = far.astype(np.int32)
     # Integral image: a square of side s at (x, y) is all foreground when its sum is s*s.
     ii = np.zeros((fg.shape[0] + 1, fg.shape[1] + 1), np.int32)
     ii[1:, 1:] = fg.cumsum(0).cumsum(1)
@@ -406,8 +413,8 @@ def phases(pids, who, wx, wy, ww, wh, grip, hold):
 
 
 def carry(pids, who, gx, gy, hold, phase, profile=None):
-    """Carries what lies at screen (gx, gy) round a circle through it: peers drag with
-    the button held, Quarvel picks up with a click and puts down with the next."""
+    """Carries what lies at screen (gx, gy) round a circle through it, with the button
+    held (`hold`) or picked up with a click and put down with the next."""
     pointer_to(gx, gy)
     time.sleep(0.3)
     if not hold:
@@ -624,10 +631,17 @@ def peer(name, stage, size):
     wx, wy, ww, wh = window_geometry(win)
     shot(f'{who}-table')
     grip = piece_spot(wx, wy, ww, wh, top=top)
-    phases(pids, who, wx, wy, ww, wh, grip, hold=True)
+    # Palapeli drags with the button held; Tetzle, like Quarvel, picks up with a click
+    # and puts down with the next (a press and drag there draws a selection rectangle).
+    hold = name == 'palapeli'
+    phases(pids, who, wx, wy, ww, wh, grip, hold)
     time.sleep(0.5)
     sx, sy = piece_spot(wx, wy, ww, wh, top=top)
-    lag(who, (wx + sx, wy + sy), lambda: button(True), lambda: button(False), wx, wy, ww, wh)
+    if hold:
+        lag(who, (wx + sx, wy + sy), lambda: button(True), lambda: button(False),
+            wx, wy, ww, wh)
+    else:
+        lag(who, (wx + sx, wy + sy), click, click, wx, wy, ww, wh)
     rss, hwm = memory(pid)
     report(who, 'end', {'rss_mb': rss, 'hwm_mb': hwm})
     os.kill(pid, 15)
