@@ -20,6 +20,7 @@ import math
 import os
 import subprocess
 import sys
+import tarfile
 import time
 
 import numpy as np
@@ -28,7 +29,8 @@ from Xlib.ext import xtest
 
 HZ = os.sysconf('SC_CLK_TCK')
 RATE = 100          # pointer moves a second
-PHASE_S = 8.0       # seconds each CPU phase is measured
+PHASE_S = 6.0       # seconds each CPU phase with motion is measured
+IDLE_S = 10.0       # idle is measured longer: a clock tick (10 ms) in 10 s is 0.1%
 LAG_SPEED = 1000.0  # px a second in the lag phase
 LAG_S = 3.0         # seconds of fast drag in the lag phase
 SIZES = {'small': (800, 600), 'large': (1024, 768)}
@@ -406,7 +408,7 @@ def phases(pids, who, wx, wy, ww, wh, grip, hold):
     cx, cy = wx + ww // 2, wy + wh // 2
     pointer_to(cx, cy)
     time.sleep(1)
-    report(who, 'idle', measure(pids, PHASE_S, profile=name('idle')))
+    report(who, 'idle', measure(pids, IDLE_S, profile=name('idle')))
     path = circle(cx, cy, min(ww, wh) // 4, 2.0)
     report(who, 'hover', measure(pids, PHASE_S, moves(path, PHASE_S), name('hover')))
     carry(pids, who, wx + grip[0], wy + grip[1], hold, 'carry', name('carry'))
@@ -443,9 +445,13 @@ def report(who, phase, figures):
 def group_save(stage, name, full):
     """A saved jigsaw for the staged library jigsaw `name`: 48 pieces (47 of a 48-piece
     jigsaw, whose whole would be celebrated) joined into one group in the middle of the
-    table, the others strewn round it. Returns the group's middle piece's centre."""
+    table, the others strewn round it. Returns the group's middle piece's centre and
+    the jigsaw's piece count."""
     with open(f'{stage}/data/jigsaws/{name}/pieces.txt') as f:
-        nums = [int(l.strip() or 0) for l in f.read().split('\n')[:4 + 2 * 300 + 4] if l.strip()]
+        text = f.read().replace('\r', '').split('\n')
+    # One number a line; lines 3 and 4 are not used and may hold anything.
+    nums = [int(l.strip()) if l.strip().lstrip('+-').isdigit() else 0 for l in text]
+    nums += [0] * (4 + 2 * 300 - len(nums))
     rows, cols = nums[0], nums[1]
     tot = rows * cols
     pos = [None] + [(nums[4 + 2 * k], nums[5 + 2 * k]) for k in range(tot)]
@@ -479,7 +485,7 @@ def group_save(stage, name, full):
     with open(f'{save}/working_on.txt', 'w', newline='') as f:
         f.write(f'{name}\r\n')
     mid = block[(br // 2) * bc + bc // 2] if len(block) > (br // 2) * bc + bc // 2 else block[0]
-    return pos[mid][0] + dx, pos[mid][1] + dy
+    return (pos[mid][0] + dx, pos[mid][1] + dy), tot
 
 
 def quarvel(stage, size):
@@ -487,7 +493,7 @@ def quarvel(stage, size):
     env.pop('XDG_DATA_HOME', None)
     os.makedirs(env['HOME'], exist_ok=True)
     first = sorted(os.listdir(stage + '/data/jigsaws'))[0]
-    group_grip = group_save(stage, first, 1 if size == 'large' else 0)
+    group_grip, pieces = group_save(stage, first, 1 if size == 'large' else 0)
     t0 = time.time()
     game = subprocess.Popen([stage + '/quarvel'], env=env, stderr=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL)
@@ -508,8 +514,8 @@ def quarvel(stage, size):
         key(k)
     time.sleep(2)
     wx, wy, ww, wh = window_geometry(win)
-    report('quarvel-' + size, 'start', {'mapped_s': mapped, 'rss_mb': rss_start,
-                                        'hwm_mb': hwm_start})
+    report('quarvel-' + size, 'start', {'pieces': pieces, 'mapped_s': mapped,
+                                        'rss_mb': rss_start, 'hwm_mb': hwm_start})
     who = 'quarvel-' + size
     grip = piece_spot(wx, wy, ww, wh)
     phases(pids, who, wx, wy, ww, wh, grip, hold=False)
@@ -551,7 +557,7 @@ def palapeli_start(stage, w, h):
     with open(share + '/konark.desktop', 'w') as f:
         f.write('[Desktop Entry]\nName=Konark\nComment=Sun temple\nIcon=konark.jpg\n'
                 'Type=X-Palapeli-Puzzle\n\n[Job]\nImage=konark.jpg\n'
-                'Slicer=palapeli_goldbergslicer\nSlicerMode=preset\n020_PieceCount=290\n'
+                'Slicer=palapeli_goldbergslicer\nSlicerMode=preset\n020_PieceCount=296\n'
                 '025_QuickPreset=Ordinary\n030_FlipThreshold=10\n040_EdgeCurviness=-50\n'
                 '050_PlugSize=0\n055_SigmaCurviness=50\n056_SigmaBasepos=35\n'
                 '057_SigmaPlugs=50\n058_IrrPieceSizeDiversity=15\n070_DumpGrid=false\n')
@@ -582,7 +588,9 @@ def palapeli_start(stage, w, h):
         for _, side in windows(t):
             set_window(side, w + 10, y)
     time.sleep(2)
-    return proc, win, mapped, 60
+    with tarfile.open(f'{home}/.local/share/palapeli/collection/konark.puzzle') as t:
+        pieces = sum(1 for n in t.getnames() if n[:-4].isdigit() and n.endswith('.png'))
+    return proc, win, mapped, 60, pieces
 
 
 def tetzle_start(stage, w, h):
@@ -615,19 +623,21 @@ def tetzle_start(stage, w, h):
     for _, side in windows('Overview'):
         set_window(side, w + 10, 0)
     time.sleep(1)
-    return proc, win, mapped, 20
+    return proc, win, mapped, 20, 300
 
 
 def peer(name, stage, size):
     w, h = SIZES[size]
     who = f'{name}-{size}'
-    proc, win, mapped, top = (palapeli_start if name == 'palapeli' else tetzle_start)(stage, w, h)
+    start = palapeli_start if name == 'palapeli' else tetzle_start
+    proc, win, mapped, top, pieces = start(stage, w, h)
     pid = window_pid(win) or proc.pid  # Palapeli runs under dbus-run-session
     xpid = x_server_pid()
     pids = {'game': pid, 'x': xpid} if xpid else {'game': pid}
     time.sleep(2)
     rss, hwm = memory(pid)
-    report(who, 'start', {'mapped_s': mapped, 'rss_mb': rss, 'hwm_mb': hwm})
+    report(who, 'start', {'pieces': pieces, 'mapped_s': mapped, 'rss_mb': rss,
+                          'hwm_mb': hwm})
     wx, wy, ww, wh = window_geometry(win)
     shot(f'{who}-table')
     grip = piece_spot(wx, wy, ww, wh, top=top)

@@ -47,12 +47,12 @@ def main():
         if not rows:
             continue
         print(f'{size}: CPU % of one core (game / game+X), memory MB, lag px and frames')
-        head = ['program', 'idle', 'hover', 'carry', 'carry_group', 'rss', 'peak',
+        head = ['program', 'pieces', 'idle', 'hover', 'carry', 'carry_group', 'rss', 'peak',
                 'mapped_s', 'lag med/p90 px', 'frames', 'group lag frames']
         table = [head]
         for p in rows:
             who = f'{p}-{size}'
-            row = [p]
+            row = [p, cell(get(figs, who, 'start', 'pieces'), '{:.0f}')]
             for phase in ('idle', 'hover', 'carry', 'carry_group'):
                 g, gx = both(figs, who, phase)
                 row.append('-' if g is None else f'{g:.2f}/{gx:.2f}')
