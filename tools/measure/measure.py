@@ -205,12 +205,13 @@ def shot(name):
         run('import', '-window', 'root', f'{SHOTS}/{name}.png')
 
 
-def piece_spot(wx, wy, ww, wh, top=0, bottom=40):
+def piece_spot(wx, wy, ww, wh, top=0, bottom=40, avoid=None):
     """A point deep inside some piece, in window coordinates: the background is every
     colour that covers a large share of the window (a table and the floor round it; a
     patterned table stays close to its colour), and the point is the centre of the
     largest square of pixels far from all of them. `top` and `bottom` keep off tool
-    bars and status lines."""
+    bars and status lines; `avoid` (window coordinates) keeps 60 px from a piece
+    that was just carried."""
     img = grab(wx, wy + top, ww, wh - top - bottom)
     q = (img // 16).reshape(-1, 3)
     codes = q[:, 0] * 256 + q[:, 1] * 16 + q[:, 2]
@@ -229,6 +230,9 @@ def piece_spot(wx, wy, ww, wh, top=0, bottom=40):
             continue
         sums = ii[s:, s:] - ii[:-s, s:] - ii[s:, :-s] + ii[:-s, :-s]
         ys, xs = np.nonzero(sums == s * s)
+        if avoid:
+            far_off = np.hypot(xs + s // 2 - avoid[0], ys + s // 2 + top - avoid[1]) > 60
+            ys, xs = ys[far_off], xs[far_off]
         if len(ys):
             # Of the deepest squares, the one nearest the window's centre.
             d = (xs + s // 2 - ww // 2) ** 2 + (ys + s // 2 - (wh - top - bottom) // 2) ** 2
@@ -646,7 +650,9 @@ def peer(name, stage, size):
     hold = name == 'palapeli'
     phases(pids, who, wx, wy, ww, wh, grip, hold)
     time.sleep(0.5)
-    sx, sy = piece_spot(wx, wy, ww, wh, top=top)
+    # Another piece than the one just carried: Tetzle at times takes no click on a
+    # piece it has just put down.
+    sx, sy = piece_spot(wx, wy, ww, wh, top=top, avoid=grip)
     if hold:
         lag(who, (wx + sx, wy + sy), lambda: button(True), lambda: button(False),
             wx, wy, ww, wh)
