@@ -27,10 +27,9 @@ import numpy as np
 from Xlib import X, display as xdisplay
 from Xlib.ext import xtest
 
-HZ = os.sysconf('SC_CLK_TCK')
 RATE = 100          # pointer moves a second
 PHASE_S = 6.0       # seconds each CPU phase with motion is measured
-IDLE_S = 10.0       # idle is measured longer: a clock tick (10 ms) in 10 s is 0.1%
+IDLE_S = 10.0       # seconds idle is measured
 LAG_SPEED = 1000.0  # px a second in the lag phase
 LAG_S = 3.0         # seconds of fast drag in the lag phase
 SIZES = {'small': (800, 600), 'large': (1024, 768)}
@@ -44,26 +43,23 @@ def run(*args, **kw):
     return subprocess.run(args, capture_output=True, text=True, **kw).stdout.strip()
 
 
-def cpu_ticks(pid):
-    """User plus system time of the process, in clock ticks."""
-    with open(f'/proc/{pid}/stat') as f:
-        fields = f.read().rsplit(')', 1)[1].split()
-    return int(fields[11]) + int(fields[12])
-
-
-def audio_ticks(pid):
-    """CPU of the process's sound threads (SDL names them SDLAudio...): the music's
-    decoding and mixing, which the game pays for whatever is on the screen."""
+def cpu_ns(pid, sound_only=False):
+    """CPU time of the process in nanoseconds, summed over its threads from the
+    scheduler's own count (/proc/.../schedstat): /proc/PID/stat counts in 10 ms clock
+    ticks, too coarse for a program that sleeps nearly all the time. With `sound_only`,
+    only the sound threads (SDL names them SDLAudio...): the music's decoding and
+    mixing, which the game pays for whatever is on the screen."""
     total = 0
     for tid in os.listdir(f'/proc/{pid}/task'):
         try:
-            with open(f'/proc/{pid}/task/{tid}/stat') as f:
-                stat = f.read()
+            if sound_only:
+                with open(f'/proc/{pid}/task/{tid}/comm') as f:
+                    if not f.read().startswith('SDLAudio'):
+                        continue
+            with open(f'/proc/{pid}/task/{tid}/schedstat') as f:
+                total += int(f.read().split()[0])
         except OSError:
-            continue
-        if stat.split('(', 1)[1].startswith('SDLAudio'):
-            fields = stat.rsplit(')', 1)[1].split()
-            total += int(fields[11]) + int(fields[12])
+            continue  # the thread ended meanwhile
     return total
 
 
@@ -275,8 +271,8 @@ def measure(pids, seconds, driver_script=None, profile=None):
                                 stderr=subprocess.DEVNULL)
         time.sleep(0.5)
     t0 = time.time()
-    c0 = {k: cpu_ticks(p) for k, p in pids.items()}
-    a0 = audio_ticks(pids['game'])
+    c0 = {k: cpu_ns(p) for k, p in pids.items()}
+    a0 = cpu_ns(pids['game'], sound_only=True)
     if driver_script:
         subprocess.run(['xdotool', '-'], input=driver_script, text=True,
                        capture_output=True)
@@ -291,8 +287,8 @@ def measure(pids, seconds, driver_script=None, profile=None):
         lines = [l for l in top.splitlines() if l.strip() and not l.startswith('#')]
         with open(profile + '.top', 'w') as f:
             f.write('\n'.join(lines[:10]) + '\n')
-    out = {k: 100.0 * (cpu_ticks(p) - c0[k]) / HZ / dt for k, p in pids.items()}
-    out['game_audio'] = 100.0 * (audio_ticks(pids['game']) - a0) / HZ / dt
+    out = {k: 100.0 * (cpu_ns(p) - c0[k]) / 1e9 / dt for k, p in pids.items()}
+    out['game_audio'] = 100.0 * (cpu_ns(pids['game'], sound_only=True) - a0) / 1e9 / dt
     return out
 
 
