@@ -231,6 +231,14 @@ image image_from_pixmap(const pixmap_type& pm, int flags) {
   return image_new(pm.w, pm.h, std::move(copy), flags);
 }
 
+image image_from_pixmap(pixmap_type&& pm, int flags) {
+  if (pm.w <= 0 || pm.h <= 0 || pm.rgba.size() < static_cast<size_t>(pm.w) * pm.h * 4)
+    return nullptr;
+  image img = image_new(pm.w, pm.h, std::move(pm.rgba), flags);
+  pm = pixmap_type{};
+  return img;
+}
+
 image load_image(const std::string& path, int flags) {
   pixmap_type pm;
   if (!pixmap_load(path, pm)) return nullptr;

@@ -143,6 +143,8 @@ enum image_flags { IMG_PLAIN = 0, IMG_MASKED = 1, IMG_FILTERED = 2 };
 // smoothed when scaled or turned. nullptr when the file is missing or refused.
 image load_image(const std::string& path, int flags);
 image image_from_pixmap(const pixmap_type& pm, int flags);
+// The same, taking the pixel map's pixels over instead of copying them; pm is left empty.
+image image_from_pixmap(pixmap_type&& pm, int flags);
 // Loads PNG or BMP as a pixel map (BMP through SDL, PNG through png_load).
 bool pixmap_load(const std::string& path, pixmap_type& out, std::string* why = nullptr);
 // The width and height a PNG or BMP file's header claims, read without decoding it, for

@@ -1,6 +1,8 @@
 // Reading a jigsaw folder ("pieces.txt", one PNG per piece, "tn.png") into the puzzle
 // state, with each piece's neighbours, border flag and characteristic colour.
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "help/help.h"
@@ -26,22 +28,29 @@ constexpr long long max_folder_pixels = 16LL << 20;
 
 // Median of each channel over the pixels that are not (0, 0, 0); alpha is not looked
 // at, so transparent pixels stored as black drop out, and so do opaque black ones.
-// For an even count the upper of the two middle values is taken.
+// For an even count the upper of the two middle values is taken. A channel has only
+// 256 values, so counting them finds the median without copying or sorting a pixel.
 void colour_of(const pixmap_type& pm, int& r, int& g, int& b) {
-  std::vector<uint8_t> ch[3];
-  const size_t count = static_cast<size_t>(pm.w) * pm.h;
-  for (auto& c : ch) c.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* p = &pm.rgba[i * 4];
-    if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;
-    for (int c = 0; c < 3; ++c) ch[c].push_back(p[c]);
+  uint32_t hist[3][256] = {};
+  const size_t count = std::min(static_cast<size_t>(pm.w) * pm.h, pm.rgba.size() / 4);
+  const uint8_t* p = pm.rgba.data();
+  uint32_t n = 0;
+  for (size_t i = 0; i < count; ++i, p += 4) {
+    if ((p[0] | p[1] | p[2]) == 0) continue;
+    ++hist[0][p[0]];
+    ++hist[1][p[1]];
+    ++hist[2][p[2]];
+    ++n;
   }
   int out[3] = {0, 0, 0};
-  const size_t n = ch[0].size();
   if (n > 0) {
+    // The value at position n / 2 from 0 of the sorted list: the first value whose
+    // running count passes n / 2.
     for (int c = 0; c < 3; ++c) {
-      std::nth_element(ch[c].begin(), ch[c].begin() + n / 2, ch[c].end());
-      out[c] = ch[c][n / 2];
+      uint32_t seen = 0;
+      int v = 0;
+      while ((seen += hist[c][v]) <= n / 2) ++v;
+      out[c] = v;
     }
   }
   r = out[0];
@@ -87,12 +96,13 @@ int read_piece(folder_type& f, const std::string& dir, int r, int c, int x0, int
                " pixels on a side");
     return 0;
   }
-  p.img = image_from_pixmap(pm, IMG_MASKED | IMG_FILTERED);
+  // The colour first: the image then takes the pixels over instead of copying them.
+  colour_of(pm, p.r, p.g, p.b);
+  p.img = image_from_pixmap(std::move(pm), IMG_MASKED | IMG_FILTERED);
   if (!p.img) {
     error_exit("can't find " + path);
     return 0;
   }
-  colour_of(pm, p.r, p.g, p.b);
   image_mid_handle(p.img);
   p.wd = image_width(p.img);
   p.ht = image_height(p.img);
