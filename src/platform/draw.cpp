@@ -8,6 +8,8 @@
 // comparison, and a frame that only adds to it costs the additions.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "platform/internal.h"
 
@@ -260,6 +262,155 @@ static SDL_BlendMode image_blend(const draw_cmd_type& c) {
   return sdl_blend(c.blend);
 }
 
+// ---------------------------------------------------------------- the memory back buffer
+//
+// SDL's software renderer blends every pixel of a texture, the transparent surround of
+// a piece included. A back buffer in memory instead takes an upright, unscaled,
+// untinted image as runs: transparent ones skipped, opaque ones copied whole, and only
+// the translucent edge pixels blended. The blend must be SDL's own to the last bit (a
+// damaged repaint and a full redraw must agree, and the two paths meet in one frame),
+// and SDL picks its blender by build and processor, so the candidates are tried once
+// against SDL on a private buffer, and only one that matches it everywhere is used.
+namespace {
+
+using blend_fn = uint32_t (*)(uint32_t s, uint32_t d);
+
+// The portable blender: middle channel apart, the outer two in one word, / 256.
+uint32_t blend_packed(uint32_t s, uint32_t d) {
+  const uint32_t a = s >> 24;
+  uint32_t d1 = d & 0xff00ff;
+  const uint32_t s1 = s & 0xff00ff;
+  d1 = (d1 + ((s1 - d1) * a >> 8)) & 0xff00ff;
+  uint32_t d2 = d & 0xff00;
+  d2 = (d2 + (((s & 0xff00) - d2) * a >> 8)) & 0xff00;
+  const uint32_t da = a + ((d >> 24) * (a ^ 0xff) >> 8);
+  return d1 | d2 | da << 24;
+}
+
+// The vector blender: source and destination each scaled and shifted down apart.
+uint32_t blend_split(uint32_t s, uint32_t d) {
+  const uint32_t a = s >> 24;
+  uint32_t out = 0;
+  for (int sh = 0; sh <= 16; sh += 8) {
+    const uint32_t v = (((s >> sh) & 0xff) * a >> 8) + (((d >> sh) & 0xff) * (255 - a) >> 8);
+    out |= (v > 255 ? 255 : v) << sh;
+  }
+  return out | (a + ((d >> 24) * (255 - a) >> 8)) << 24;
+}
+
+// The generic blender: the source premultiplied, both / 255.
+uint32_t blend_generic(uint32_t s, uint32_t d) {
+  const uint32_t a = s >> 24;
+  uint32_t out = 0;
+  for (int sh = 0; sh <= 16; sh += 8) {
+    const uint32_t sv = ((s >> sh) & 0xff) * a / 255;
+    out |= (sv + (255 - a) * ((d >> sh) & 0xff) / 255) << sh;
+  }
+  return out | (a + (255 - a) * (d >> 24) / 255) << 24;
+}
+
+blend_fn g_soft_blend = nullptr;
+bool g_soft_tried = false;
+bool g_soft_off = false;  // tests compare the two paths
+
+// Blends every alpha 1..254 over a spread of colours through a software renderer and
+// keeps the candidate that gives SDL's colours on every pixel; none: SDL draws all.
+blend_fn soft_blend() {
+  if (g_soft_tried) return g_soft_blend;
+  g_soft_tried = true;
+  const int w = 256, h = 254;
+  std::vector<uint32_t> src(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t r = static_cast<uint32_t>(x), g = (x * 37 + y * 11) & 255,
+                     b = (255 - x + y * 5) & 255;
+      src[static_cast<size_t>(y) * w + x] = static_cast<uint32_t>(y + 1) << 24 | r << 16 | g << 8 | b;
+    }
+  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* ren = dst ? SDL_CreateSoftwareRenderer(dst) : nullptr;
+  SDL_Texture* t = ren ? SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STATIC, w, h)
+                       : nullptr;
+  if (t && dst->pitch == w * 4) {
+    std::vector<uint32_t> before(src.size());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t r = (x * 91 + y * 7) & 255, g = ((x ^ 0x5a) + y) & 255,
+                       b = (y * 3 + x / 2) & 255;
+        before[static_cast<size_t>(y) * w + x] = 255u << 24 | r << 16 | g << 8 | b;
+      }
+    std::copy(before.begin(), before.end(), static_cast<uint32_t*>(dst->pixels));
+    SDL_UpdateTexture(t, nullptr, src.data(), w * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    const SDL_Rect all{0, 0, w, h};
+    SDL_RenderCopy(ren, t, nullptr, &all);
+    SDL_RenderFlush(ren);
+    const uint32_t* got = static_cast<const uint32_t*>(dst->pixels);
+    for (blend_fn f : {blend_packed, blend_split, blend_generic}) {
+      bool same = true;
+      for (size_t i = 0; same && i < src.size(); ++i)
+        same = ((f(src[i], before[i]) ^ got[i]) & 0xffffff) == 0;
+      if (same) {
+        g_soft_blend = f;
+        break;
+      }
+    }
+  }
+  if (t) SDL_DestroyTexture(t);
+  if (ren) SDL_DestroyRenderer(ren);
+  if (dst) SDL_FreeSurface(dst);
+  return g_soft_blend;
+}
+
+// Draws an image command straight into the memory back buffer; false when it is not one
+// this path draws exactly as SDL would (then SDL draws it).
+bool soft_draw(const draw_cmd_type& c, const SDL_Rect& clip) {
+  SDL_Surface* s = g_platform.surface;
+  if (g_soft_off || !s || !(g_platform.kind == backend_kind::headless || g_platform.soft_present))
+    return false;
+  if (s->format->format != SDL_PIXELFORMAT_ARGB8888 || c.quarter < 0 || c.blend == blend_mode::add)
+    return false;
+  if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) return false;
+  const int tw = (c.quarter & 1) ? c.img->h : c.img->w;
+  const int th = (c.quarter & 1) ? c.img->w : c.img->h;
+  const int x0 = static_cast<int>(std::lround(c.x)), y0 = static_cast<int>(std::lround(c.y));
+  if (x0 != c.x || y0 != c.y || c.w != tw || c.h != th) return false;
+  const blend_fn blend = soft_blend();
+  if (!blend) return false;
+  // Whatever SDL still holds queued lands first, as it would have.
+  SDL_RenderFlush(g_platform.renderer);
+  const soft_turn_type& t = image_soft_turn(c.img, c.quarter);
+  SDL_Rect screen{0, 0, s->w, s->h}, box;
+  if (!SDL_IntersectRect(&clip, &screen, &box)) return true;
+  const int left = box.x, right = box.x + box.w;
+  const int top = std::max(box.y, y0), bottom = std::min(box.y + box.h, y0 + th);
+  for (int y = top; y < bottom; ++y) {
+    const int ty = y - y0;
+    uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
+                                                static_cast<size_t>(y) * s->pitch);
+    const uint32_t* from = t.argb.data() + static_cast<size_t>(ty) * tw;
+    for (uint32_t i = t.row_first[ty]; i < t.row_first[ty + 1]; ++i) {
+      const soft_run_type& r = t.runs[i];
+      const int a = std::max(left - x0, static_cast<int>(r.x));
+      const int b = std::min(right - x0, r.x + r.len);
+      if (a >= b) continue;
+      if (r.opaque) {
+        std::memcpy(row + x0 + a, from + a, static_cast<size_t>(b - a) * 4);
+      } else {
+        for (int x = a; x < b; ++x) row[x0 + x] = blend(from[x], row[x0 + x]);
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool draw_soft_path(bool on) {
+  g_soft_off = !on;
+  return soft_blend() != nullptr;
+}
+
 static void execute(const draw_cmd_type& c) {
   SDL_Renderer* ren = g_platform.renderer;
   const SDL_Rect clip{c.clip_x, c.clip_y, c.clip_w, c.clip_h};
@@ -281,6 +432,7 @@ static void execute(const draw_cmd_type& c) {
     }
     case cmd_op::image: {
       if (!c.img) return;
+      if (soft_draw(c, clip)) return;
       SDL_Texture* t = image_texture(c.img, c.quarter < 0 ? 0 : c.quarter);
       if (!t) return;
       SDL_SetTextureColorMod(t, c.r, c.g, c.b);

@@ -82,6 +82,52 @@ const std::vector<uint8_t>& image_mask(image_rec* img, int quarter) {
   return m;
 }
 
+void image_turned_argb(const image_rec* img, int quarter, std::vector<uint32_t>& out) {
+  const size_t n = static_cast<size_t>(img->w) * img->h;
+  out.resize(n);
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(out.data());
+  if ((quarter & 3) == 0)
+    std::memcpy(bytes, img->rgba.data(), n * 4);
+  else
+    turn_cells(img->rgba.data(), img->w, img->h, 4, quarter, bytes);
+  // Bytes R, G, B, A in memory to the native A << 24 | R << 16 | G << 8 | B, in place.
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* p = bytes + i * 4;
+    out[i] = static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[0]) << 16 |
+             static_cast<uint32_t>(p[1]) << 8 | p[2];
+  }
+}
+
+const soft_turn_type& image_soft_turn(image_rec* img, int quarter) {
+  soft_turn_type& t = img->soft[quarter & 3];
+  if (!t.argb.empty() || img->w <= 0 || img->h <= 0) return t;
+  image_turned_argb(img, quarter, t.argb);
+  const int tw = (quarter & 1) ? img->h : img->w;
+  const int th = (quarter & 1) ? img->w : img->h;
+  t.row_first.assign(static_cast<size_t>(th) + 1, 0);
+  for (int y = 0; y < th; ++y) {
+    t.row_first[y] = static_cast<uint32_t>(t.runs.size());
+    const uint32_t* row = t.argb.data() + static_cast<size_t>(y) * tw;
+    int x = 0;
+    while (x < tw) {
+      const uint32_t a = row[x] >> 24;
+      int end = x + 1;
+      if (a == 0) {
+        while (end < tw && (row[end] >> 24) == 0) ++end;
+      } else if (a == 255) {
+        while (end < tw && (row[end] >> 24) == 255) ++end;
+        t.runs.push_back({static_cast<uint16_t>(x), static_cast<uint16_t>(end - x), true});
+      } else {
+        while (end < tw && (row[end] >> 24) != 0 && (row[end] >> 24) != 255) ++end;
+        t.runs.push_back({static_cast<uint16_t>(x), static_cast<uint16_t>(end - x), false});
+      }
+      x = end;
+    }
+  }
+  t.row_first[th] = static_cast<uint32_t>(t.runs.size());
+  return t;
+}
+
 SDL_Texture* image_texture(image_rec* img, int quarter) {
   quarter &= 3;
   if (img->tex[quarter] && img->tex_generation[quarter] == g_platform.generation)
@@ -90,21 +136,13 @@ SDL_Texture* image_texture(image_rec* img, int quarter) {
   if (!g_platform.renderer || img->w <= 0 || img->h <= 0) return nullptr;
   const int tw = (quarter & 1) ? img->h : img->w;
   const int th = (quarter & 1) ? img->w : img->h;
-  std::vector<uint8_t> turned;
-  const uint8_t* src = img->rgba.data();
-  if (quarter != 0) {
-    turned.resize(img->rgba.size());
-    turn_cells(img->rgba.data(), img->w, img->h, 4, quarter, turned.data());
-    src = turned.data();
-  }
   // ARGB8888 is the back buffer's own format in both backends, so the software
   // renderer blits without converting each pixel on every draw.
   SDL_Texture* t = SDL_CreateTexture(g_platform.renderer, SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STATIC, tw, th);
   if (!t) return nullptr;
-  std::vector<uint8_t> argb(static_cast<size_t>(tw) * th * 4);
-  SDL_ConvertPixels(tw, th, SDL_PIXELFORMAT_ABGR8888, src, tw * 4, SDL_PIXELFORMAT_ARGB8888,
-                    argb.data(), tw * 4);
+  std::vector<uint32_t> argb;
+  image_turned_argb(img, quarter, argb);
   SDL_UpdateTexture(t, nullptr, argb.data(), tw * 4);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, (img->flags & IMG_FILTERED) ? SDL_ScaleModeLinear
