@@ -21,12 +21,10 @@ image_rec* image_new(int w, int h, std::vector<uint8_t>&& rgba, int flags) {
   img->rgba = std::move(rgba);
   img->rgba.resize(static_cast<size_t>(w) * h * 4);
   const size_t n = static_cast<size_t>(w) * h;
-  img->mask[0].resize(n);
   uint8_t* p = img->rgba.data();
   bool opaque = true;
   for (size_t i = 0; i < n; ++i, p += 4) {
     if ((flags & IMG_MASKED) && p[0] == 0 && p[1] == 0 && p[2] == 0) p[3] = 0;
-    img->mask[0][i] = p[3] > 0;
     opaque &= p[3] == 255;
   }
   img->opaque = opaque;
@@ -74,54 +72,78 @@ static void turn_cells(const uint8_t* src, int w, int h, int size, int q, uint8_
 }
 
 const std::vector<uint8_t>& image_mask(image_rec* img, int quarter) {
+  // Made at the first collision test: most images never take part in one.
+  std::vector<uint8_t>& upright = img->mask[0];
+  if (upright.empty() && img->w > 0 && img->h > 0) {
+    upright.resize(static_cast<size_t>(img->w) * img->h);
+    for (size_t i = 0; i < upright.size(); ++i) upright[i] = img->rgba[i * 4 + 3] > 0;
+  }
   std::vector<uint8_t>& m = img->mask[quarter & 3];
-  if (m.empty() && !img->mask[0].empty()) {
+  if (m.empty() && !upright.empty()) {
     m.resize(img->mask[0].size());
     turn_cells(img->mask[0].data(), img->w, img->h, 1, quarter, m.data());
   }
   return m;
 }
 
+// Where the pixel at (tx, ty) of the image turned by q comes from: the inverse of
+// turn_cells' mapping, as a step through the upright pixels.
+struct turn_walk {
+  size_t start;      // upright index of turned (0, ty)
+  ptrdiff_t step;    // upright index change per turned x
+};
+static turn_walk turned_row(const image_rec* img, int q, int ty) {
+  const ptrdiff_t w = img->w, h = img->h;
+  switch (q & 3) {
+    case 0: return {static_cast<size_t>(ty * w), 1};
+    case 1: return {static_cast<size_t>((h - 1) * w + ty), -w};          // (px, py) = (ty, h-1-tx)
+    case 2: return {static_cast<size_t>((h - 1 - ty) * w + (w - 1)), -1};  // (w-1-tx, h-1-ty)
+    default: return {static_cast<size_t>(w - 1 - ty), w};                // (w-1-ty, tx)
+  }
+}
+
+static uint32_t argb_of(const uint8_t* p) {
+  return static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[0]) << 16 |
+         static_cast<uint32_t>(p[1]) << 8 | p[2];
+}
+
 void image_turned_argb(const image_rec* img, int quarter, std::vector<uint32_t>& out) {
-  const size_t n = static_cast<size_t>(img->w) * img->h;
-  out.resize(n);
-  uint8_t* bytes = reinterpret_cast<uint8_t*>(out.data());
-  if ((quarter & 3) == 0)
-    std::memcpy(bytes, img->rgba.data(), n * 4);
-  else
-    turn_cells(img->rgba.data(), img->w, img->h, 4, quarter, bytes);
-  // Bytes R, G, B, A in memory to the native A << 24 | R << 16 | G << 8 | B, in place.
-  for (size_t i = 0; i < n; ++i) {
-    const uint8_t* p = bytes + i * 4;
-    out[i] = static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[0]) << 16 |
-             static_cast<uint32_t>(p[1]) << 8 | p[2];
+  const int tw = (quarter & 1) ? img->h : img->w;
+  const int th = (quarter & 1) ? img->w : img->h;
+  out.resize(static_cast<size_t>(tw) * th);
+  for (int ty = 0; ty < th; ++ty) {
+    const turn_walk walk = turned_row(img, quarter, ty);
+    uint32_t* row = out.data() + static_cast<size_t>(ty) * tw;
+    for (int tx = 0; tx < tw; ++tx)
+      row[tx] = argb_of(&img->rgba[(walk.start + walk.step * tx) * 4]);
   }
 }
 
 const soft_turn_type& image_soft_turn(image_rec* img, int quarter) {
   soft_turn_type& t = img->soft[quarter & 3];
   if (!t.argb.empty() || img->w <= 0 || img->h <= 0) return t;
-  image_turned_argb(img, quarter, t.argb);
+  // One pass turns, reorders and finds the runs.
   const int tw = (quarter & 1) ? img->h : img->w;
   const int th = (quarter & 1) ? img->w : img->h;
+  t.argb.resize(static_cast<size_t>(tw) * th);
   t.row_first.assign(static_cast<size_t>(th) + 1, 0);
-  for (int y = 0; y < th; ++y) {
-    t.row_first[y] = static_cast<uint32_t>(t.runs.size());
-    const uint32_t* row = t.argb.data() + static_cast<size_t>(y) * tw;
-    int x = 0;
-    while (x < tw) {
-      const uint32_t a = row[x] >> 24;
-      int end = x + 1;
-      if (a == 0) {
-        while (end < tw && (row[end] >> 24) == 0) ++end;
-      } else if (a == 255) {
-        while (end < tw && (row[end] >> 24) == 255) ++end;
-        t.runs.push_back({static_cast<uint16_t>(x), static_cast<uint16_t>(end - x), true});
-      } else {
-        while (end < tw && (row[end] >> 24) != 0 && (row[end] >> 24) != 255) ++end;
-        t.runs.push_back({static_cast<uint16_t>(x), static_cast<uint16_t>(end - x), false});
+  for (int ty = 0; ty < th; ++ty) {
+    t.row_first[ty] = static_cast<uint32_t>(t.runs.size());
+    const turn_walk walk = turned_row(img, quarter, ty);
+    uint32_t* row = t.argb.data() + static_cast<size_t>(ty) * tw;
+    int kind = 0, from = 0;  // of the run being gathered: 0 transparent, 1 opaque, 2 between
+    for (int tx = 0; tx <= tw; ++tx) {
+      int now = 0;
+      if (tx < tw) {
+        const uint32_t v = argb_of(&img->rgba[(walk.start + walk.step * tx) * 4]);
+        row[tx] = v;
+        now = (v >> 24) == 0 ? 0 : (v >> 24) == 255 ? 1 : 2;
       }
-      x = end;
+      if (now == kind && tx < tw) continue;
+      if (kind != 0)
+        t.runs.push_back({static_cast<uint16_t>(from), static_cast<uint16_t>(tx - from), kind == 1});
+      kind = now;
+      from = tx;
     }
   }
   t.row_first[th] = static_cast<uint32_t>(t.runs.size());
@@ -216,6 +238,11 @@ bool pixmap_load(const std::string& path, pixmap_type& out, std::string* why) {
   // Read once and decoded from memory: what was checked is what gets decoded.
   std::string bytes;
   if (!read_file(path, bytes, max_image_bytes)) return set_why(why, path + ": can't open the file");
+  return pixmap_decode(bytes, path, out, why);
+}
+
+bool pixmap_decode(const std::string& bytes, const std::string& path, pixmap_type& out,
+                   std::string* why) {
   static const unsigned char png_sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   if (bytes.size() >= 8 && std::memcmp(bytes.data(), png_sig, 8) == 0)
     return png_decode(bytes, path, out, why);
@@ -227,6 +254,11 @@ bool image_file_size(const std::string& path, int& w, int& h) {
   w = h = 0;
   std::string head;
   if (!read_file_head(path, head, 26, max_image_bytes)) return false;
+  return image_head_size(head, w, h);
+}
+
+bool image_head_size(const std::string& head, int& w, int& h) {
+  w = h = 0;
   auto byte = [&](size_t at) { return static_cast<uint32_t>(static_cast<uint8_t>(head[at])); };
   static const unsigned char png_sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   if (head.size() >= 24 && std::memcmp(head.data(), png_sig, 8) == 0 &&

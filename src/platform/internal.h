@@ -37,7 +37,7 @@ struct image_rec {
   bool opaque = false;  // every pixel alpha 255: solid draws may copy without blending
   bool text = false;  // owned by the text cache, which may drop it
   std::vector<uint8_t> rgba;     // straight (not premultiplied) RGBA, row by row
-  std::vector<uint8_t> mask[4];  // 1 where opaque, per quarter turn; [0] always made
+  std::vector<uint8_t> mask[4];  // 1 where opaque, per quarter turn, made when first asked
   SDL_Texture* tex[4] = {nullptr, nullptr, nullptr, nullptr};
   uint32_t tex_generation[4] = {0, 0, 0, 0};  // renderer the texture belongs to
   soft_turn_type soft[4];  // per quarter turn, for a back buffer in memory

@@ -25,6 +25,12 @@ constexpr int min_y0 = -table_margin, max_y0 = 768 + table_margin;
 // pixels (64 MiB of RGBA) leaves a wide margin for large tabs and still keeps a
 // folder of huge pieces from taking gigabytes and minutes before it is refused.
 constexpr long long max_folder_pixels = 16LL << 20;
+// A piece file is opened once: the check of its header reads the whole of it when it
+// is small (a cut piece is a few kilobytes) and keeps the bytes for the decoding. The
+// bytes kept for one folder are bounded, so a folder of large files costs header
+// reads and a second opening of each, never their bytes all held at once.
+constexpr size_t keep_file_bytes = 1 << 20;
+constexpr size_t keep_folder_bytes = 32 << 20;
 
 // Median of each channel over the pixels that are not (0, 0, 0); alpha is not looked
 // at, so transparent pixels stored as black drop out, and so do opaque black ones.
@@ -63,6 +69,7 @@ void colour_of(const pixmap_type& pm, int& r, int& g, int& b) {
 struct folder_type {
   int rows = 0, cols = 0;
   std::vector<piece_type> pieces;  // index 0 unused
+  std::vector<std::string> files;  // piece files read whole while checked; empty: not kept
   bool has_colour = false;
   int red = 0, green = 0, blue = 0;
 };
@@ -84,7 +91,10 @@ int read_piece(folder_type& f, const std::string& dir, int r, int c, int x0, int
   const std::string path = dir + "/" + std::to_string(k) + ".png";
   // One decode serves both the image and the colour.
   pixmap_type pm;
-  if (!pixmap_load(path, pm)) {
+  std::string& bytes = f.files[k];
+  const bool decoded = bytes.empty() ? pixmap_load(path, pm) : pixmap_decode(bytes, path, pm);
+  std::string().swap(bytes);
+  if (!decoded) {
     error_exit("can't find " + path);
     return 0;
   }
@@ -133,8 +143,11 @@ int read_folder(const std::string& dir, folder_type& f) {
   }
   const int tot = f.rows * f.cols;
   // Every position and every image size is checked before any piece is decoded, so a
-  // refused folder costs a few header reads, not the decoding of all its pieces.
+  // refused folder costs reading its files (the headers alone of large ones), not the
+  // decoding of all its pieces.
   long long pixels = 0;
+  size_t kept = 0;
+  f.files.assign(tot + 1, std::string());
   for (int k = 1; k <= tot; ++k) {
     const int x0 = line_int(get_line(lines, 2 + 2 * static_cast<size_t>(k)));
     const int y0 = line_int(get_line(lines, 3 + 2 * static_cast<size_t>(k)));
@@ -145,10 +158,19 @@ int read_folder(const std::string& dir, folder_type& f) {
     }
     const std::string path = dir + "/" + std::to_string(k) + ".png";
     int w, h;
-    if (!image_file_size(path, w, h)) {
+    bool whole = false;
+    std::string& bytes = f.files[k];
+    const size_t room = kept < keep_folder_bytes ? keep_folder_bytes - kept : 0;
+    if (!read_file_or_head(path, bytes, 26, std::min(keep_file_bytes, room), max_image_bytes,
+                           whole) ||
+        !image_head_size(bytes, w, h)) {
       error_exit("can't find " + path);
       return 0;
     }
+    if (whole)
+      kept += bytes.size();
+    else
+      bytes.clear();
     if (w > max_piece_side || h > max_piece_side) {
       error_exit("can't use " + path + ": " + std::to_string(w) + " x " + std::to_string(h) +
                  " is larger than " + std::to_string(max_piece_side) + " pixels on a side");

@@ -161,6 +161,29 @@ TEST_F(FolderTest, ColourMatchesTheSortedMedianOnVariedPixmaps) {
   }
 }
 
+TEST_F(FolderTest, APieceFileTooLargeToKeepIsReadAgainAndLoadsTheSame) {
+  make_jigsaw("large", 1, 2);
+  // Noise stored uncompressed: about 1.4 MB, more than a check keeps of one file.
+  pixmap_type pm;
+  pm.w = pm.h = 600;
+  uint32_t seed = 7;
+  for (int i = 0; i < pm.w * pm.h; ++i) {
+    for (int c = 0; c < 3; ++c) pm.rgba.push_back(static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24));
+    pm.rgba.push_back(255);
+  }
+  const std::string path = folder("large") + "/2.png";
+  ASSERT_TRUE(png_save(pm, path, 0));
+  ASSERT_GT(std::filesystem::file_size(path), 1u << 20);
+  ASSERT_EQ(load_fixed("large"), 1);
+  EXPECT_EQ(gpiece[2].wd, 600);
+  const piece_type loaded = gpiece[2];
+  do_colour(2, pm);
+  EXPECT_EQ(loaded.r, gpiece[2].r);
+  EXPECT_EQ(loaded.g, gpiece[2].g);
+  EXPECT_EQ(loaded.b, gpiece[2].b);
+  EXPECT_EQ(gpiece[1].wd, 40);
+}
+
 TEST_F(FolderTest, BadFoldersAreReportedAndLeaveTheTableAsItWas) {
   make_jigsaw("good", 2, 2);
   ASSERT_EQ(load_fixed("good"), 1);
