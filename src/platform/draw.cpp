@@ -309,13 +309,28 @@ uint32_t blend_generic(uint32_t s, uint32_t d) {
   return out | (a + (255 - a) * (d >> 24) / 255) << 24;
 }
 
-blend_fn g_soft_blend = nullptr;
+// A run of translucent pixels blended by one of the above, the call made per run.
+using blend_run_fn = void (*)(uint32_t* dst, const uint32_t* src, int n);
+template <blend_fn F>
+void blend_run(uint32_t* dst, const uint32_t* src, int n) {
+  for (int i = 0; i < n; ++i) dst[i] = F(src[i], dst[i]);
+}
+
+struct blender_type {
+  blend_fn pixel;
+  blend_run_fn run;
+};
+const blender_type g_blenders[] = {{blend_packed, blend_run<blend_packed>},
+                                   {blend_split, blend_run<blend_split>},
+                                   {blend_generic, blend_run<blend_generic>}};
+
+blend_run_fn g_soft_blend = nullptr;
 bool g_soft_tried = false;
 bool g_soft_off = false;  // tests compare the two paths
 
 // Blends every alpha 1..254 over a spread of colours through a software renderer and
 // keeps the candidate that gives SDL's colours on every pixel; none: SDL draws all.
-blend_fn soft_blend() {
+blend_run_fn soft_blend() {
   if (g_soft_tried) return g_soft_blend;
   g_soft_tried = true;
   const int w = 256, h = 254;
@@ -346,12 +361,12 @@ blend_fn soft_blend() {
     SDL_RenderCopy(ren, t, nullptr, &all);
     SDL_RenderFlush(ren);
     const uint32_t* got = static_cast<const uint32_t*>(dst->pixels);
-    for (blend_fn f : {blend_packed, blend_split, blend_generic}) {
+    for (const blender_type& b : g_blenders) {
       bool same = true;
       for (size_t i = 0; same && i < src.size(); ++i)
-        same = ((f(src[i], before[i]) ^ got[i]) & 0xffffff) == 0;
+        same = ((b.pixel(src[i], before[i]) ^ got[i]) & 0xffffff) == 0;
       if (same) {
-        g_soft_blend = f;
+        g_soft_blend = b.run;
         break;
       }
     }
@@ -375,7 +390,7 @@ bool soft_draw(const draw_cmd_type& c, const SDL_Rect& clip) {
   const int th = (c.quarter & 1) ? c.img->w : c.img->h;
   const int x0 = static_cast<int>(std::lround(c.x)), y0 = static_cast<int>(std::lround(c.y));
   if (x0 != c.x || y0 != c.y || c.w != tw || c.h != th) return false;
-  const blend_fn blend = soft_blend();
+  const blend_run_fn blend = soft_blend();
   if (!blend) return false;
   // Whatever SDL still holds queued lands first, as it would have.
   SDL_RenderFlush(g_platform.renderer);
@@ -397,7 +412,7 @@ bool soft_draw(const draw_cmd_type& c, const SDL_Rect& clip) {
       if (r.opaque) {
         std::memcpy(row + x0 + a, from + a, static_cast<size_t>(b - a) * 4);
       } else {
-        for (int x = a; x < b; ++x) row[x0 + x] = blend(from[x], row[x0 + x]);
+        blend(row + x0 + a, from + a, b - a);
       }
     }
   }

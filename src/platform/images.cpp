@@ -22,12 +22,18 @@ image_rec* image_new(int w, int h, std::vector<uint8_t>&& rgba, int flags) {
   img->rgba.resize(static_cast<size_t>(w) * h * 4);
   const size_t n = static_cast<size_t>(w) * h;
   uint8_t* p = img->rgba.data();
-  bool opaque = true;
+  // Whole pixels as words (R, G, B, A from the lowest byte up), so that the loop runs
+  // many pixels at a time.
+  const uint32_t black = (flags & IMG_MASKED) ? 0xffffffu : 0xffffffffu;
+  uint32_t all_alpha = 0xff000000u;
   for (size_t i = 0; i < n; ++i, p += 4) {
-    if ((flags & IMG_MASKED) && p[0] == 0 && p[1] == 0 && p[2] == 0) p[3] = 0;
-    opaque &= p[3] == 255;
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    if ((v & black) == 0) v = 0;  // masked: (0, 0, 0) is transparent, whatever its alpha
+    all_alpha &= v;
+    std::memcpy(p, &v, 4);
   }
-  img->opaque = opaque;
+  img->opaque = all_alpha == 0xff000000u;
   return img;
 }
 
@@ -102,48 +108,55 @@ static turn_walk turned_row(const image_rec* img, int q, int ty) {
   }
 }
 
-static uint32_t argb_of(const uint8_t* p) {
-  return static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[0]) << 16 |
-         static_cast<uint32_t>(p[1]) << 8 | p[2];
-}
-
 void image_turned_argb(const image_rec* img, int quarter, std::vector<uint32_t>& out) {
   const int tw = (quarter & 1) ? img->h : img->w;
   const int th = (quarter & 1) ? img->w : img->h;
   out.resize(static_cast<size_t>(tw) * th);
   for (int ty = 0; ty < th; ++ty) {
     const turn_walk walk = turned_row(img, quarter, ty);
+    const uint8_t* from = img->rgba.data() + walk.start * 4;
+    const ptrdiff_t step = walk.step * 4;
     uint32_t* row = out.data() + static_cast<size_t>(ty) * tw;
-    for (int tx = 0; tx < tw; ++tx)
-      row[tx] = argb_of(&img->rgba[(walk.start + walk.step * tx) * 4]);
+    // Bytes R, G, B, A read as one little-endian word hold A << 24 | B << 16 | G << 8 | R:
+    // red and blue change places.
+    auto swap = [](const uint8_t* p) {
+      uint32_t v;
+      std::memcpy(&v, p, 4);
+      return (v & 0xff00ff00u) | (v >> 16 & 0xffu) | (v & 0xffu) << 16;
+    };
+    if (step == 4) {  // upright rows: a straight loop the compiler runs many at a time
+      for (int tx = 0; tx < tw; ++tx) row[tx] = swap(from + 4 * tx);
+    } else {
+      for (int tx = 0; tx < tw; ++tx) row[tx] = swap(from + step * tx);
+    }
   }
 }
 
 const soft_turn_type& image_soft_turn(image_rec* img, int quarter) {
   soft_turn_type& t = img->soft[quarter & 3];
   if (!t.argb.empty() || img->w <= 0 || img->h <= 0) return t;
-  // One pass turns, reorders and finds the runs.
+  image_turned_argb(img, quarter, t.argb);
   const int tw = (quarter & 1) ? img->h : img->w;
   const int th = (quarter & 1) ? img->w : img->h;
-  t.argb.resize(static_cast<size_t>(tw) * th);
   t.row_first.assign(static_cast<size_t>(th) + 1, 0);
-  for (int ty = 0; ty < th; ++ty) {
-    t.row_first[ty] = static_cast<uint32_t>(t.runs.size());
-    const turn_walk walk = turned_row(img, quarter, ty);
-    uint32_t* row = t.argb.data() + static_cast<size_t>(ty) * tw;
-    int kind = 0, from = 0;  // of the run being gathered: 0 transparent, 1 opaque, 2 between
-    for (int tx = 0; tx <= tw; ++tx) {
-      int now = 0;
-      if (tx < tw) {
-        const uint32_t v = argb_of(&img->rgba[(walk.start + walk.step * tx) * 4]);
-        row[tx] = v;
-        now = (v >> 24) == 0 ? 0 : (v >> 24) == 255 ? 1 : 2;
+  t.runs.reserve(static_cast<size_t>(th) * 3);  // a piece's row: two sides and a tab
+  for (int y = 0; y < th; ++y) {
+    t.row_first[y] = static_cast<uint32_t>(t.runs.size());
+    const uint32_t* row = t.argb.data() + static_cast<size_t>(y) * tw;
+    int x = 0;
+    while (x < tw) {
+      const uint32_t a = row[x] >> 24;
+      int end = x + 1;
+      if (a == 0) {
+        while (end < tw && row[end] >> 24 == 0) ++end;
+      } else if (a == 255) {
+        while (end < tw && row[end] >> 24 == 255) ++end;
+        t.runs.push_back({static_cast<uint16_t>(x), static_cast<uint16_t>(end - x), true});
+      } else {
+        while (end < tw && row[end] >> 24 != 0 && row[end] >> 24 != 255) ++end;
+        t.runs.push_back({static_cast<uint16_t>(x), static_cast<uint16_t>(end - x), false});
       }
-      if (now == kind && tx < tw) continue;
-      if (kind != 0)
-        t.runs.push_back({static_cast<uint16_t>(from), static_cast<uint16_t>(tx - from), kind == 1});
-      kind = now;
-      from = tx;
+      x = end;
     }
   }
   t.row_first[th] = static_cast<uint32_t>(t.runs.size());
