@@ -287,15 +287,21 @@ uint32_t blend_packed(uint32_t s, uint32_t d) {
   return d1 | d2 | da << 24;
 }
 
-// The vector blender: source and destination each scaled and shifted down apart.
+// The vector blender: source and destination each scaled and shifted down apart, the
+// four channels side by side in 16 bits each as its registers hold them (no channel
+// can carry into the next: 255 x 255 fits, and the sum stays below 255).
+uint64_t spread(uint32_t v) {
+  uint64_t x = v;
+  x = (x | x << 16) & 0x0000ffff0000ffffULL;
+  return (x | x << 8) & 0x00ff00ff00ff00ffULL;
+}
 uint32_t blend_split(uint32_t s, uint32_t d) {
-  const uint32_t a = s >> 24;
-  uint32_t out = 0;
-  for (int sh = 0; sh <= 16; sh += 8) {
-    const uint32_t v = (((s >> sh) & 0xff) * a >> 8) + (((d >> sh) & 0xff) * (255 - a) >> 8);
-    out |= (v > 255 ? 255 : v) << sh;
-  }
-  return out | (a + ((d >> 24) * (255 - a) >> 8)) << 24;
+  const uint64_t a = s >> 24;
+  const uint64_t lanes = 0x00ff00ff00ff00ffULL;
+  uint64_t x = ((spread(s) * a) >> 8 & lanes) + ((spread(d) * (255 - a)) >> 8 & lanes);
+  x = (x | x >> 8) & 0x0000ffff0000ffffULL;
+  const uint32_t rgb = static_cast<uint32_t>(x | x >> 16) & 0xffffff;
+  return rgb | static_cast<uint32_t>(a + ((d >> 24) * (255 - a) >> 8)) << 24;
 }
 
 // The generic blender: the source premultiplied, both / 255.
