@@ -28,25 +28,31 @@ struct table_type {
 };
 
 // A piece-like mask: a square body with a round knob on two sides and holes on the
-// others, transparent outside, as a cut piece is.
+// others, transparent outside, its outline half transparent as a cut piece's smoothed
+// edge is.
+bool in_piece(int x, int y) {
+  const bool body = x >= 10 && x < 50 && y >= 10 && y < 50;
+  const int kx = x - 55 + 5, ky = y - 30;
+  const bool knob = kx * kx + ky * ky < 64;
+  const int hx = x - 30, hy = y - 12;
+  const bool hole = hx * hx + hy * hy < 49;
+  return (body || knob) && !hole;
+}
+
 image make_piece(int k) {
   pixmap_type pm;
   pm.w = pm.h = side;
   pm.rgba.assign(static_cast<size_t>(side) * side * 4, 0);
   for (int y = 0; y < side; ++y)
     for (int x = 0; x < side; ++x) {
-      const bool body = x >= 10 && x < 50 && y >= 10 && y < 50;
-      const int kx = x - 55 + 5, ky = y - 30;
-      const bool knob = kx * kx + ky * ky < 64;
-      const int hx = x - 30, hy = y - 12;
-      const bool hole = hx * hx + hy * hy < 49;
-      if ((body || knob) && !hole) {
-        uint8_t* p = &pm.rgba[(static_cast<size_t>(y) * side + x) * 4];
-        p[0] = static_cast<uint8_t>(40 + (k * 7 + x) % 200);
-        p[1] = static_cast<uint8_t>(40 + (k * 13 + y) % 200);
-        p[2] = 90;
-        p[3] = 255;
-      }
+      if (!in_piece(x, y)) continue;
+      const bool rim = !in_piece(x - 1, y) || !in_piece(x + 1, y) || !in_piece(x, y - 1) ||
+                       !in_piece(x, y + 1);
+      uint8_t* p = &pm.rgba[(static_cast<size_t>(y) * side + x) * 4];
+      p[0] = static_cast<uint8_t>(40 + (k * 7 + x) % 200);
+      p[1] = static_cast<uint8_t>(40 + (k * 13 + y) % 200);
+      p[2] = 90;
+      p[3] = rim ? 128 : 255;
     }
   image img = image_from_pixmap(pm, IMG_MASKED | IMG_FILTERED);
   image_mid_handle(img);

@@ -385,12 +385,36 @@ blend_run_fn soft_blend() {
 
 // Draws an image command straight into the memory back buffer; false when it is not one
 // this path draws exactly as SDL would (then SDL draws it).
-bool soft_draw(const draw_cmd_type& c, const SDL_Rect& clip) {
+// The memory back buffer when this path may draw into it, else nullptr.
+SDL_Surface* soft_buffer() {
   SDL_Surface* s = g_platform.surface;
   if (g_soft_off || !s || !(g_platform.kind == backend_kind::headless || g_platform.soft_present))
-    return false;
-  if (s->format->format != SDL_PIXELFORMAT_ARGB8888 || c.quarter < 0 || c.blend == blend_mode::add)
-    return false;
+    return nullptr;
+  return s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : nullptr;
+}
+
+// A cls as SDL's fill would leave it, but with ordinary stores: SDL's fill streams
+// past the cache, and the edge blends of every image drawn next would then each wait
+// for memory.
+bool soft_cls(const draw_cmd_type& c, const SDL_Rect& clip) {
+  SDL_Surface* s = soft_buffer();
+  if (!s) return false;
+  SDL_RenderFlush(g_platform.renderer);
+  SDL_Rect screen{0, 0, s->w, s->h}, box;
+  if (!SDL_IntersectRect(&clip, &screen, &box)) return true;
+  const uint32_t colour = 0xff000000u | static_cast<uint32_t>(c.r) << 16 |
+                          static_cast<uint32_t>(c.g) << 8 | c.b;
+  for (int y = box.y; y < box.y + box.h; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
+                                                static_cast<size_t>(y) * s->pitch);
+    std::fill(row + box.x, row + box.x + box.w, colour);
+  }
+  return true;
+}
+
+bool soft_draw(const draw_cmd_type& c, const SDL_Rect& clip) {
+  SDL_Surface* s = soft_buffer();
+  if (!s || c.quarter < 0 || c.blend == blend_mode::add) return false;
   if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) return false;
   const int tw = (c.quarter & 1) ? c.img->h : c.img->w;
   const int th = (c.quarter & 1) ? c.img->w : c.img->h;
@@ -405,10 +429,25 @@ bool soft_draw(const draw_cmd_type& c, const SDL_Rect& clip) {
   if (!SDL_IntersectRect(&clip, &screen, &box)) return true;
   const int left = box.x, right = box.x + box.w;
   const int top = std::max(box.y, y0), bottom = std::min(box.y + box.h, y0 + th);
+  // A piece's rows lie a buffer's width apart, too far for the processor to guess:
+  // both ends of the rows a few ahead are asked for early, so that the blends at the
+  // piece's edges find them at hand.
+  const int ahead = 6;
+  auto buffer_row = [s](int y) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
+                                       static_cast<size_t>(y) * s->pitch);
+  };
+  const int near_x = std::max(left, x0), far_x = std::min(right, x0 + tw) - 1;
+  auto ask = [&](int y) {
+    if (near_x > far_x) return;
+    __builtin_prefetch(buffer_row(y) + near_x, 1);
+    __builtin_prefetch(buffer_row(y) + far_x, 1);
+  };
+  for (int y = top; y < std::min(bottom, top + ahead); ++y) ask(y);
   for (int y = top; y < bottom; ++y) {
     const int ty = y - y0;
-    uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
-                                                static_cast<size_t>(y) * s->pitch);
+    uint32_t* row = buffer_row(y);
+    if (y + ahead < bottom) ask(y + ahead);
     const uint32_t* from = t.argb.data() + static_cast<size_t>(ty) * tw;
     for (uint32_t i = t.row_first[ty]; i < t.row_first[ty + 1]; ++i) {
       const soft_run_type& r = t.runs[i];
@@ -439,6 +478,7 @@ static void execute(const draw_cmd_type& c) {
   SDL_RenderSetClipRect(ren, &clip);
   switch (c.op) {
     case cmd_op::cls:
+      if (soft_cls(c, clip)) return;
       SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_NONE);
       SDL_SetRenderDrawColor(ren, c.r, c.g, c.b, 255);
       SDL_RenderFillRect(ren, &clip);

@@ -1,7 +1,8 @@
 // Images drawn into the memory back buffer by the game's own copy of their runs look,
 // to the last bit, as SDL's software renderer draws them: every alpha on every kind of
 // background, every quarter turn, clipped by the viewport and by the display's edges,
-// mixed in one frame with draws that SDL still makes (tinted, faded, scaled, added).
+// mixed in one frame with draws that SDL still makes (tinted, faded, scaled, added);
+// and a cls, whole or within a viewport, fills as SDL's fill does.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -75,6 +76,8 @@ void draw_test_frame(const frame_parts& f) {
     }
   set_rotation(0);
   set_viewport(30, 20, 70, 50);
+  set_cls_color(90, 10, 200);
+  cls();
   for (int q = 0; q < 4; ++q) {
     set_rotation(static_cast<float>(q * 90));
     draw_image(f.pieces[q], 40 + q * 15, 30 + q * 9);
