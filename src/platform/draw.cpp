@@ -315,28 +315,65 @@ uint32_t blend_generic(uint32_t s, uint32_t d) {
   return out | (a + (255 - a) * (d >> 24) / 255) << 24;
 }
 
-// A run of translucent pixels blended by one of the above, the call made per run.
-using blend_run_fn = void (*)(uint32_t* dst, const uint32_t* src, int n);
+// Draws the rows of turned image t whose top-left lands at (x0, y0) into buffer s,
+// within box (inside the buffer): opaque runs copied, translucent ones blended by F,
+// which is made part of the loop (edge runs are mostly a pixel or two long).
 template <blend_fn F>
-void blend_run(uint32_t* dst, const uint32_t* src, int n) {
-  for (int i = 0; i < n; ++i) dst[i] = F(src[i], dst[i]);
+void soft_rows(SDL_Surface* s, const soft_turn_type& t, int x0, int y0, int tw, int th,
+               const SDL_Rect& box) {
+  const int left = box.x, right = box.x + box.w;
+  const int top = std::max(box.y, y0), bottom = std::min(box.y + box.h, y0 + th);
+  // A piece's rows lie a buffer's width apart, too far for the processor to guess:
+  // both ends of the rows a few ahead are asked for early, so that the blends at the
+  // piece's edges find them at hand.
+  const int ahead = 6;
+  auto buffer_row = [s](int y) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
+                                       static_cast<size_t>(y) * s->pitch);
+  };
+  const int near_x = std::max(left, x0), far_x = std::min(right, x0 + tw) - 1;
+  auto ask = [&](int y) {
+    if (near_x > far_x) return;
+    __builtin_prefetch(buffer_row(y) + near_x, 1);
+    __builtin_prefetch(buffer_row(y) + far_x, 1);
+  };
+  for (int y = top; y < std::min(bottom, top + ahead); ++y) ask(y);
+  for (int y = top; y < bottom; ++y) {
+    const int ty = y - y0;
+    uint32_t* row = buffer_row(y);
+    if (y + ahead < bottom) ask(y + ahead);
+    const uint32_t* from = t.argb.data() + static_cast<size_t>(ty) * tw;
+    for (uint32_t i = t.row_first[ty]; i < t.row_first[ty + 1]; ++i) {
+      const soft_run_type& r = t.runs[i];
+      const int a = std::max(left - x0, static_cast<int>(r.x));
+      const int b = std::min(right - x0, r.x + r.len);
+      if (a >= b) continue;
+      if (r.opaque) {
+        std::memcpy(row + x0 + a, from + a, static_cast<size_t>(b - a) * 4);
+      } else {
+        for (int x = a; x < b; ++x) row[x0 + x] = F(from[x], row[x0 + x]);
+      }
+    }
+  }
 }
 
+using soft_rows_fn = void (*)(SDL_Surface*, const soft_turn_type&, int, int, int, int,
+                              const SDL_Rect&);
 struct blender_type {
   blend_fn pixel;
-  blend_run_fn run;
+  soft_rows_fn rows;
 };
-const blender_type g_blenders[] = {{blend_packed, blend_run<blend_packed>},
-                                   {blend_split, blend_run<blend_split>},
-                                   {blend_generic, blend_run<blend_generic>}};
+const blender_type g_blenders[] = {{blend_packed, soft_rows<blend_packed>},
+                                   {blend_split, soft_rows<blend_split>},
+                                   {blend_generic, soft_rows<blend_generic>}};
 
-blend_run_fn g_soft_blend = nullptr;
+soft_rows_fn g_soft_blend = nullptr;
 bool g_soft_tried = false;
 bool g_soft_off = false;  // tests compare the two paths
 
 // Blends every alpha 1..254 over a spread of colours through a software renderer and
 // keeps the candidate that gives SDL's colours on every pixel; none: SDL draws all.
-blend_run_fn soft_blend() {
+soft_rows_fn soft_blend() {
   if (g_soft_tried) return g_soft_blend;
   g_soft_tried = true;
   const int w = 256, h = 254;
@@ -372,7 +409,7 @@ blend_run_fn soft_blend() {
       for (size_t i = 0; same && i < src.size(); ++i)
         same = ((b.pixel(src[i], before[i]) ^ got[i]) & 0xffffff) == 0;
       if (same) {
-        g_soft_blend = b.run;
+        g_soft_blend = b.rows;
         break;
       }
     }
@@ -420,47 +457,13 @@ bool soft_draw(const draw_cmd_type& c, const SDL_Rect& clip) {
   const int th = (c.quarter & 1) ? c.img->w : c.img->h;
   const int x0 = static_cast<int>(std::lround(c.x)), y0 = static_cast<int>(std::lround(c.y));
   if (x0 != c.x || y0 != c.y || c.w != tw || c.h != th) return false;
-  const blend_run_fn blend = soft_blend();
-  if (!blend) return false;
+  const soft_rows_fn rows = soft_blend();
+  if (!rows) return false;
   // Whatever SDL still holds queued lands first, as it would have.
   SDL_RenderFlush(g_platform.renderer);
   const soft_turn_type& t = image_soft_turn(c.img, c.quarter);
   SDL_Rect screen{0, 0, s->w, s->h}, box;
-  if (!SDL_IntersectRect(&clip, &screen, &box)) return true;
-  const int left = box.x, right = box.x + box.w;
-  const int top = std::max(box.y, y0), bottom = std::min(box.y + box.h, y0 + th);
-  // A piece's rows lie a buffer's width apart, too far for the processor to guess:
-  // both ends of the rows a few ahead are asked for early, so that the blends at the
-  // piece's edges find them at hand.
-  const int ahead = 6;
-  auto buffer_row = [s](int y) {
-    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
-                                       static_cast<size_t>(y) * s->pitch);
-  };
-  const int near_x = std::max(left, x0), far_x = std::min(right, x0 + tw) - 1;
-  auto ask = [&](int y) {
-    if (near_x > far_x) return;
-    __builtin_prefetch(buffer_row(y) + near_x, 1);
-    __builtin_prefetch(buffer_row(y) + far_x, 1);
-  };
-  for (int y = top; y < std::min(bottom, top + ahead); ++y) ask(y);
-  for (int y = top; y < bottom; ++y) {
-    const int ty = y - y0;
-    uint32_t* row = buffer_row(y);
-    if (y + ahead < bottom) ask(y + ahead);
-    const uint32_t* from = t.argb.data() + static_cast<size_t>(ty) * tw;
-    for (uint32_t i = t.row_first[ty]; i < t.row_first[ty + 1]; ++i) {
-      const soft_run_type& r = t.runs[i];
-      const int a = std::max(left - x0, static_cast<int>(r.x));
-      const int b = std::min(right - x0, r.x + r.len);
-      if (a >= b) continue;
-      if (r.opaque) {
-        std::memcpy(row + x0 + a, from + a, static_cast<size_t>(b - a) * 4);
-      } else {
-        blend(row + x0 + a, from + a, b - a);
-      }
-    }
-  }
+  if (SDL_IntersectRect(&clip, &screen, &box)) rows(s, t, x0, y0, tw, th, box);
   return true;
 }
 
