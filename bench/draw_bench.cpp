@@ -4,11 +4,14 @@
 // only the pointer moved (its two small rectangles drawn again; the desktop, which shows
 // it as the system cursor, pays the identical frame's cost) and of a frame with one
 // piece carried (only the damaged area drawn again); and the click's hit test of a
-// one-pixel pointer against 300 pieces. The ratios are printed from the same run.
+// one-pixel pointer against 300 pieces. A table frame drawn from scratch is also set
+// against a frame of one full-screen opaque image, at both display sizes. The ratios
+// are printed from the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
+#include <string>
 
 #include "ratio_reporter.h"
 #include "platform/internal.h"
@@ -25,25 +28,31 @@ struct table_type {
 };
 
 // A piece-like mask: a square body with a round knob on two sides and holes on the
-// others, transparent outside, as a cut piece is.
+// others, transparent outside, its outline half transparent as a cut piece's smoothed
+// edge is.
+bool in_piece(int x, int y) {
+  const bool body = x >= 10 && x < 50 && y >= 10 && y < 50;
+  const int kx = x - 55 + 5, ky = y - 30;
+  const bool knob = kx * kx + ky * ky < 64;
+  const int hx = x - 30, hy = y - 12;
+  const bool hole = hx * hx + hy * hy < 49;
+  return (body || knob) && !hole;
+}
+
 image make_piece(int k) {
   pixmap_type pm;
   pm.w = pm.h = side;
   pm.rgba.assign(static_cast<size_t>(side) * side * 4, 0);
   for (int y = 0; y < side; ++y)
     for (int x = 0; x < side; ++x) {
-      const bool body = x >= 10 && x < 50 && y >= 10 && y < 50;
-      const int kx = x - 55 + 5, ky = y - 30;
-      const bool knob = kx * kx + ky * ky < 64;
-      const int hx = x - 30, hy = y - 12;
-      const bool hole = hx * hx + hy * hy < 49;
-      if ((body || knob) && !hole) {
-        uint8_t* p = &pm.rgba[(static_cast<size_t>(y) * side + x) * 4];
-        p[0] = static_cast<uint8_t>(40 + (k * 7 + x) % 200);
-        p[1] = static_cast<uint8_t>(40 + (k * 13 + y) % 200);
-        p[2] = 90;
-        p[3] = 255;
-      }
+      if (!in_piece(x, y)) continue;
+      const bool rim = !in_piece(x - 1, y) || !in_piece(x + 1, y) || !in_piece(x, y - 1) ||
+                       !in_piece(x, y + 1);
+      uint8_t* p = &pm.rgba[(static_cast<size_t>(y) * side + x) * 4];
+      p[0] = static_cast<uint8_t>(40 + (k * 7 + x) % 200);
+      p[1] = static_cast<uint8_t>(40 + (k * 13 + y) % 200);
+      p[2] = 90;
+      p[3] = rim ? 128 : 255;
     }
   image img = image_from_pixmap(pm, IMG_MASKED | IMG_FILTERED);
   image_mid_handle(img);
@@ -101,6 +110,30 @@ void draw_frame(const table_type& t, int pointer_x = 400, int pointer_y = 300) {
   draw_pointer_image(pointer_image(), pointer_x, pointer_y);
 }
 
+// The display at w x h, its textures made by one frame drawn outside the timing. The
+// table's pieces keep their turns and spread over the display in the same pattern.
+void use_size(table_type& t, int w, int h) {
+  static int shown_w = 800, shown_h = 600;
+  if (w != shown_w || h != shown_h) {
+    std::string why;
+    if (!display_open(w, h, 0, 60, true, "bench", why)) {
+      std::fprintf(stderr, "headless display %d x %d: %s\n", w, h, why.c_str());
+      std::exit(1);
+    }
+    shown_w = w;
+    shown_h = h;
+  }
+  seed_rnd(1);
+  for (int k = 0; k < pieces; ++k) {
+    t.x[k] = rand_int(30, w - 30);
+    t.y[k] = rand_int(30, h - 30);
+    t.turns[k] = rand_int(0, 3);
+  }
+  draw_reset();
+  draw_frame(t);
+  platform_flush();
+}
+
 void BM_frame_rasterised(benchmark::State& state) {
   table_type& t = table();
   for (auto _ : state) {
@@ -156,6 +189,50 @@ void BM_frame_carried(benchmark::State& state) {
 }
 BENCHMARK(BM_frame_carried)->Unit(benchmark::kMicrosecond);
 
+// A frame that shows one opaque picture over the whole display, after the cls every
+// frame starts with: the least a full-screen frame costs.
+void BM_frame_full_image(benchmark::State& state) {
+  table_type& t = table();
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  use_size(t, w, h);
+  pixmap_type pm;
+  pm.w = w;
+  pm.h = h;
+  pm.rgba.resize(static_cast<size_t>(w) * h * 4);
+  for (size_t i = 0; i < pm.rgba.size(); i += 4) {
+    pm.rgba[i] = static_cast<uint8_t>(i / 4 % 251);
+    pm.rgba[i + 1] = static_cast<uint8_t>(i / 4 / w % 241);
+    pm.rgba[i + 2] = 90;
+    pm.rgba[i + 3] = 255;
+  }
+  image img = image_from_pixmap(pm, IMG_PLAIN);
+  for (auto _ : state) {
+    draw_reset();
+    set_cls_color(30, 60, 30);
+    cls();
+    set_blend(blend_mode::alpha);
+    set_alpha(1);
+    draw_image(img, 0, 0);
+    benchmark::DoNotOptimize(platform_flush());
+  }
+  free_image(img);
+  use_size(t, 800, 600);
+}
+BENCHMARK(BM_frame_full_image)->Args({800, 600})->Args({1024, 768})->Unit(benchmark::kMicrosecond);
+
+// The 300-piece table drawn from scratch at the same size.
+void BM_frame_table(benchmark::State& state) {
+  table_type& t = table();
+  use_size(t, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    draw_reset();
+    draw_frame(t);
+    benchmark::DoNotOptimize(platform_flush());
+  }
+  use_size(t, 800, 600);
+}
+BENCHMARK(BM_frame_table)->Args({800, 600})->Args({1024, 768})->Unit(benchmark::kMicrosecond);
+
 void BM_collide_pointer_300(benchmark::State& state) {
   table_type& t = table();
   pixmap_type dot;
@@ -199,6 +276,13 @@ int main(int argc, char** argv) {
     std::printf("pointer against %d pieces: %.1f us, %.4f of a rasterised frame\n", pieces,
                 ns.at("BM_collide_pointer_300") / 1e3,
                 ns.at("BM_collide_pointer_300") / ns.at("BM_frame_rasterised"));
+  for (const char* size : {"800/600", "1024/768"}) {
+    const std::string image = std::string("BM_frame_full_image/") + size;
+    const std::string table = std::string("BM_frame_table/") + size;
+    if (ns.count(image) && ns.count(table))
+      std::printf("table of %d pieces at %s: %.0f us, %.2f x a full-screen image frame\n",
+                  pieces, size, ns.at(table) / 1e3, ns.at(table) / ns.at(image));
+  }
   benchmark::Shutdown();
   platform_quit();
   return 0;

@@ -15,9 +15,13 @@ class ratio_reporter : public benchmark::ConsoleReporter {
     static const std::map<benchmark::TimeUnit, double> to_ns = {
         {benchmark::kNanosecond, 1.0}, {benchmark::kMicrosecond, 1e3},
         {benchmark::kMillisecond, 1e6}, {benchmark::kSecond, 1e9}};
+    // With --benchmark_repetitions the median of the repetitions, which comes after
+    // them, stands for the benchmark: one slow repetition on a busy machine doesn't.
     for (const Run& r : runs)
       if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        ns[r.benchmark_name()] = r.GetAdjustedRealTime() * to_ns.at(r.time_unit);
+        ns[r.run_name.str()] = r.GetAdjustedRealTime() * to_ns.at(r.time_unit);
+      else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+        ns[r.run_name.str()] = r.GetAdjustedRealTime() * to_ns.at(r.time_unit);
     ConsoleReporter::ReportRuns(runs);
   }
 };

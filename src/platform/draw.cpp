@@ -8,6 +8,8 @@
 // comparison, and a frame that only adds to it costs the additions.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "platform/internal.h"
 
@@ -260,6 +262,218 @@ static SDL_BlendMode image_blend(const draw_cmd_type& c) {
   return sdl_blend(c.blend);
 }
 
+// ---------------------------------------------------------------- the memory back buffer
+//
+// SDL's software renderer blends every pixel of a texture, the transparent surround of
+// a piece included. A back buffer in memory instead takes an upright, unscaled,
+// untinted image as runs: transparent ones skipped, opaque ones copied whole, and only
+// the translucent edge pixels blended. The blend must be SDL's own to the last bit (a
+// damaged repaint and a full redraw must agree, and the two paths meet in one frame),
+// and SDL picks its blender by build and processor, so the candidates are tried once
+// against SDL on a private buffer, and only one that matches it everywhere is used.
+namespace {
+
+using blend_fn = uint32_t (*)(uint32_t s, uint32_t d);
+
+// The portable blender: middle channel apart, the outer two in one word, / 256.
+uint32_t blend_packed(uint32_t s, uint32_t d) {
+  const uint32_t a = s >> 24;
+  uint32_t d1 = d & 0xff00ff;
+  const uint32_t s1 = s & 0xff00ff;
+  d1 = (d1 + ((s1 - d1) * a >> 8)) & 0xff00ff;
+  uint32_t d2 = d & 0xff00;
+  d2 = (d2 + (((s & 0xff00) - d2) * a >> 8)) & 0xff00;
+  const uint32_t da = a + ((d >> 24) * (a ^ 0xff) >> 8);
+  return d1 | d2 | da << 24;
+}
+
+// The vector blender: source and destination each scaled and shifted down apart, the
+// four channels side by side in 16 bits each as its registers hold them (no channel
+// can carry into the next: 255 x 255 fits, and the sum stays below 255).
+uint64_t spread(uint32_t v) {
+  uint64_t x = v;
+  x = (x | x << 16) & 0x0000ffff0000ffffULL;
+  return (x | x << 8) & 0x00ff00ff00ff00ffULL;
+}
+uint32_t blend_split(uint32_t s, uint32_t d) {
+  const uint64_t a = s >> 24;
+  const uint64_t lanes = 0x00ff00ff00ff00ffULL;
+  uint64_t x = ((spread(s) * a) >> 8 & lanes) + ((spread(d) * (255 - a)) >> 8 & lanes);
+  x = (x | x >> 8) & 0x0000ffff0000ffffULL;
+  const uint32_t rgb = static_cast<uint32_t>(x | x >> 16) & 0xffffff;
+  return rgb | static_cast<uint32_t>(a + ((d >> 24) * (255 - a) >> 8)) << 24;
+}
+
+// The generic blender: the source premultiplied, both / 255.
+uint32_t blend_generic(uint32_t s, uint32_t d) {
+  const uint32_t a = s >> 24;
+  uint32_t out = 0;
+  for (int sh = 0; sh <= 16; sh += 8) {
+    const uint32_t sv = ((s >> sh) & 0xff) * a / 255;
+    out |= (sv + (255 - a) * ((d >> sh) & 0xff) / 255) << sh;
+  }
+  return out | (a + (255 - a) * (d >> 24) / 255) << 24;
+}
+
+// Draws the rows of turned image t whose top-left lands at (x0, y0) into buffer s,
+// within box (inside the buffer): opaque runs copied, translucent ones blended by F,
+// which is made part of the loop (edge runs are mostly a pixel or two long).
+template <blend_fn F>
+void soft_rows(SDL_Surface* s, const soft_turn_type& t, int x0, int y0, int tw, int th,
+               const SDL_Rect& box) {
+  const int left = box.x, right = box.x + box.w;
+  const int top = std::max(box.y, y0), bottom = std::min(box.y + box.h, y0 + th);
+  // A piece's rows lie a buffer's width apart, too far for the processor to guess:
+  // both ends of the rows a few ahead are asked for early, so that the blends at the
+  // piece's edges find them at hand.
+  const int ahead = 6;
+  auto buffer_row = [s](int y) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
+                                       static_cast<size_t>(y) * s->pitch);
+  };
+  const int near_x = std::max(left, x0), far_x = std::min(right, x0 + tw) - 1;
+  auto ask = [&](int y) {
+    if (near_x > far_x) return;
+    __builtin_prefetch(buffer_row(y) + near_x, 1);
+    __builtin_prefetch(buffer_row(y) + far_x, 1);
+  };
+  for (int y = top; y < std::min(bottom, top + ahead); ++y) ask(y);
+  for (int y = top; y < bottom; ++y) {
+    const int ty = y - y0;
+    uint32_t* row = buffer_row(y);
+    if (y + ahead < bottom) ask(y + ahead);
+    const uint32_t* from = t.argb.data() + static_cast<size_t>(ty) * tw;
+    for (uint32_t i = t.row_first[ty]; i < t.row_first[ty + 1]; ++i) {
+      const soft_run_type& r = t.runs[i];
+      const int a = std::max(left - x0, static_cast<int>(r.x));
+      const int b = std::min(right - x0, r.x + r.len);
+      if (a >= b) continue;
+      if (r.opaque) {
+        std::memcpy(row + x0 + a, from + a, static_cast<size_t>(b - a) * 4);
+      } else {
+        for (int x = a; x < b; ++x) row[x0 + x] = F(from[x], row[x0 + x]);
+      }
+    }
+  }
+}
+
+using soft_rows_fn = void (*)(SDL_Surface*, const soft_turn_type&, int, int, int, int,
+                              const SDL_Rect&);
+struct blender_type {
+  blend_fn pixel;
+  soft_rows_fn rows;
+};
+const blender_type g_blenders[] = {{blend_packed, soft_rows<blend_packed>},
+                                   {blend_split, soft_rows<blend_split>},
+                                   {blend_generic, soft_rows<blend_generic>}};
+
+soft_rows_fn g_soft_blend = nullptr;
+bool g_soft_tried = false;
+bool g_soft_off = false;  // tests compare the two paths
+
+// Blends every alpha 1..254 over a spread of colours through a software renderer and
+// keeps the candidate that gives SDL's colours on every pixel; none: SDL draws all.
+soft_rows_fn soft_blend() {
+  if (g_soft_tried) return g_soft_blend;
+  g_soft_tried = true;
+  const int w = 256, h = 254;
+  std::vector<uint32_t> src(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t r = static_cast<uint32_t>(x), g = (x * 37 + y * 11) & 255,
+                     b = (255 - x + y * 5) & 255;
+      src[static_cast<size_t>(y) * w + x] = static_cast<uint32_t>(y + 1) << 24 | r << 16 | g << 8 | b;
+    }
+  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* ren = dst ? SDL_CreateSoftwareRenderer(dst) : nullptr;
+  SDL_Texture* t = ren ? SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STATIC, w, h)
+                       : nullptr;
+  if (t && dst->pitch == w * 4) {
+    std::vector<uint32_t> before(src.size());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t r = (x * 91 + y * 7) & 255, g = ((x ^ 0x5a) + y) & 255,
+                       b = (y * 3 + x / 2) & 255;
+        before[static_cast<size_t>(y) * w + x] = 255u << 24 | r << 16 | g << 8 | b;
+      }
+    std::copy(before.begin(), before.end(), static_cast<uint32_t*>(dst->pixels));
+    SDL_UpdateTexture(t, nullptr, src.data(), w * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    const SDL_Rect all{0, 0, w, h};
+    SDL_RenderCopy(ren, t, nullptr, &all);
+    SDL_RenderFlush(ren);
+    const uint32_t* got = static_cast<const uint32_t*>(dst->pixels);
+    for (const blender_type& b : g_blenders) {
+      bool same = true;
+      for (size_t i = 0; same && i < src.size(); ++i)
+        same = ((b.pixel(src[i], before[i]) ^ got[i]) & 0xffffff) == 0;
+      if (same) {
+        g_soft_blend = b.rows;
+        break;
+      }
+    }
+  }
+  if (t) SDL_DestroyTexture(t);
+  if (ren) SDL_DestroyRenderer(ren);
+  if (dst) SDL_FreeSurface(dst);
+  return g_soft_blend;
+}
+
+// Draws an image command straight into the memory back buffer; false when it is not one
+// this path draws exactly as SDL would (then SDL draws it).
+// The memory back buffer when this path may draw into it, else nullptr.
+SDL_Surface* soft_buffer() {
+  SDL_Surface* s = g_platform.surface;
+  if (g_soft_off || !s || !(g_platform.kind == backend_kind::headless || g_platform.soft_present))
+    return nullptr;
+  return s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : nullptr;
+}
+
+// A cls as SDL's fill would leave it, but with ordinary stores: SDL's fill streams
+// past the cache, and the edge blends of every image drawn next would then each wait
+// for memory.
+bool soft_cls(const draw_cmd_type& c, const SDL_Rect& clip) {
+  SDL_Surface* s = soft_buffer();
+  if (!s) return false;
+  SDL_RenderFlush(g_platform.renderer);
+  SDL_Rect screen{0, 0, s->w, s->h}, box;
+  if (!SDL_IntersectRect(&clip, &screen, &box)) return true;
+  const uint32_t colour = 0xff000000u | static_cast<uint32_t>(c.r) << 16 |
+                          static_cast<uint32_t>(c.g) << 8 | c.b;
+  for (int y = box.y; y < box.y + box.h; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
+                                                static_cast<size_t>(y) * s->pitch);
+    std::fill(row + box.x, row + box.x + box.w, colour);
+  }
+  return true;
+}
+
+bool soft_draw(const draw_cmd_type& c, const SDL_Rect& clip) {
+  SDL_Surface* s = soft_buffer();
+  if (!s || c.quarter < 0 || c.blend == blend_mode::add) return false;
+  if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) return false;
+  const int tw = (c.quarter & 1) ? c.img->h : c.img->w;
+  const int th = (c.quarter & 1) ? c.img->w : c.img->h;
+  const int x0 = static_cast<int>(std::lround(c.x)), y0 = static_cast<int>(std::lround(c.y));
+  if (x0 != c.x || y0 != c.y || c.w != tw || c.h != th) return false;
+  const soft_rows_fn rows = soft_blend();
+  if (!rows) return false;
+  // Whatever SDL still holds queued lands first, as it would have.
+  SDL_RenderFlush(g_platform.renderer);
+  const soft_turn_type& t = image_soft_turn(c.img, c.quarter);
+  SDL_Rect screen{0, 0, s->w, s->h}, box;
+  if (SDL_IntersectRect(&clip, &screen, &box)) rows(s, t, x0, y0, tw, th, box);
+  return true;
+}
+
+}  // namespace
+
+bool draw_soft_path(bool on) {
+  g_soft_off = !on;
+  return soft_blend() != nullptr;
+}
+
 static void execute(const draw_cmd_type& c) {
   SDL_Renderer* ren = g_platform.renderer;
   const SDL_Rect clip{c.clip_x, c.clip_y, c.clip_w, c.clip_h};
@@ -267,6 +481,7 @@ static void execute(const draw_cmd_type& c) {
   SDL_RenderSetClipRect(ren, &clip);
   switch (c.op) {
     case cmd_op::cls:
+      if (soft_cls(c, clip)) return;
       SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_NONE);
       SDL_SetRenderDrawColor(ren, c.r, c.g, c.b, 255);
       SDL_RenderFillRect(ren, &clip);
@@ -281,6 +496,7 @@ static void execute(const draw_cmd_type& c) {
     }
     case cmd_op::image: {
       if (!c.img) return;
+      if (soft_draw(c, clip)) return;
       SDL_Texture* t = image_texture(c.img, c.quarter < 0 ? 0 : c.quarter);
       if (!t) return;
       SDL_SetTextureColorMod(t, c.r, c.g, c.b);

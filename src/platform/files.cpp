@@ -114,36 +114,59 @@ int open_regular(const std::string& path, size_t max_bytes, struct stat& st) {
 
 void file_sync(bool on) { g_file_sync = on; }
 
+namespace {
+
+// The whole of an open file of st's size, at most max_bytes.
+bool read_whole(int fd, const struct stat& st, std::string& bytes, size_t max_bytes) {
+  // The size can change under us: read at most one byte past the cap to notice.
+  bytes.resize(static_cast<size_t>(st.st_size) + 1);
+  size_t got = 0;
+  for (;;) {
+    if (got == bytes.size()) {
+      if (bytes.size() > max_bytes) {
+        bytes.clear();
+        return false;
+      }
+      bytes.resize(std::min(max_bytes + 1, bytes.size() * 2 + 4096));
+    }
+    const ssize_t r = ::read(fd, &bytes[got], bytes.size() - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      bytes.clear();
+      return false;
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  const bool ok = got <= max_bytes;
+  bytes.resize(ok ? got : 0);
+  return ok;
+}
+
+// The first n bytes of an open file (fewer when it is shorter).
+bool read_head(int fd, std::string& bytes, size_t n) {
+  bytes.resize(n);
+  size_t got = 0;
+  bool ok = true;
+  while (got < n) {
+    const ssize_t r = ::read(fd, &bytes[got], n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) ok = false;
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  bytes.resize(ok ? got : 0);
+  return ok;
+}
+
+}  // namespace
+
 bool read_file(const std::string& path, std::string& bytes, size_t max_bytes) {
   bytes.clear();
   struct stat st;
   const int fd = open_regular(path, max_bytes, st);
   if (fd < 0) return false;
-  bool ok = true;
-  {
-    // The size can change under us: read at most one byte past the cap to notice.
-    bytes.resize(static_cast<size_t>(st.st_size) + 1);
-    size_t got = 0;
-    for (;;) {
-      if (got == bytes.size()) {
-        if (bytes.size() > max_bytes) {
-          ok = false;
-          break;
-        }
-        bytes.resize(std::min(max_bytes + 1, bytes.size() * 2 + 4096));
-      }
-      const ssize_t r = ::read(fd, &bytes[got], bytes.size() - got);
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) {
-        ok = false;
-        break;
-      }
-      if (r == 0) break;
-      got += static_cast<size_t>(r);
-    }
-    ok = ok && got <= max_bytes;
-    bytes.resize(ok ? got : 0);
-  }
+  const bool ok = read_whole(fd, st, bytes, max_bytes);
   ::close(fd);
   return ok;
 }
@@ -153,20 +176,22 @@ bool read_file_head(const std::string& path, std::string& bytes, size_t n, size_
   struct stat st;
   const int fd = open_regular(path, max_bytes, st);
   if (fd < 0) return false;
-  bool ok = true;
-  {
-    bytes.resize(n);
-    size_t got = 0;
-    while (got < n) {
-      const ssize_t r = ::read(fd, &bytes[got], n - got);
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) ok = false;
-      if (r <= 0) break;
-      got += static_cast<size_t>(r);
-    }
-    bytes.resize(ok ? got : 0);
-  }
+  const bool ok = read_head(fd, bytes, n);
   ::close(fd);
+  return ok;
+}
+
+bool read_file_or_head(const std::string& path, std::string& bytes, size_t n,
+                       size_t whole_up_to, size_t max_bytes, bool& whole) {
+  bytes.clear();
+  whole = false;
+  struct stat st;
+  const int fd = open_regular(path, max_bytes, st);
+  if (fd < 0) return false;
+  whole = static_cast<unsigned long long>(st.st_size) <= whole_up_to;
+  const bool ok = whole ? read_whole(fd, st, bytes, max_bytes) : read_head(fd, bytes, n);
+  ::close(fd);
+  if (!ok) whole = false;
   return ok;
 }
 

@@ -21,15 +21,19 @@ image_rec* image_new(int w, int h, std::vector<uint8_t>&& rgba, int flags) {
   img->rgba = std::move(rgba);
   img->rgba.resize(static_cast<size_t>(w) * h * 4);
   const size_t n = static_cast<size_t>(w) * h;
-  img->mask[0].resize(n);
   uint8_t* p = img->rgba.data();
-  bool opaque = true;
+  // Whole pixels as words (R, G, B, A from the lowest byte up), so that the loop runs
+  // many pixels at a time.
+  const uint32_t black = (flags & IMG_MASKED) ? 0xffffffu : 0xffffffffu;
+  uint32_t all_alpha = 0xff000000u;
   for (size_t i = 0; i < n; ++i, p += 4) {
-    if ((flags & IMG_MASKED) && p[0] == 0 && p[1] == 0 && p[2] == 0) p[3] = 0;
-    img->mask[0][i] = p[3] > 0;
-    opaque &= p[3] == 255;
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    if ((v & black) == 0) v = 0;  // masked: (0, 0, 0) is transparent, whatever its alpha
+    all_alpha &= v;
+    std::memcpy(p, &v, 4);
   }
-  img->opaque = opaque;
+  img->opaque = all_alpha == 0xff000000u;
   return img;
 }
 
@@ -74,12 +78,89 @@ static void turn_cells(const uint8_t* src, int w, int h, int size, int q, uint8_
 }
 
 const std::vector<uint8_t>& image_mask(image_rec* img, int quarter) {
+  // Made at the first collision test: most images never take part in one.
+  std::vector<uint8_t>& upright = img->mask[0];
+  if (upright.empty() && img->w > 0 && img->h > 0) {
+    upright.resize(static_cast<size_t>(img->w) * img->h);
+    for (size_t i = 0; i < upright.size(); ++i) upright[i] = img->rgba[i * 4 + 3] > 0;
+  }
   std::vector<uint8_t>& m = img->mask[quarter & 3];
-  if (m.empty() && !img->mask[0].empty()) {
+  if (m.empty() && !upright.empty()) {
     m.resize(img->mask[0].size());
     turn_cells(img->mask[0].data(), img->w, img->h, 1, quarter, m.data());
   }
   return m;
+}
+
+// Where the pixel at (tx, ty) of the image turned by q comes from: the inverse of
+// turn_cells' mapping, as a step through the upright pixels.
+struct turn_walk {
+  size_t start;      // upright index of turned (0, ty)
+  ptrdiff_t step;    // upright index change per turned x
+};
+static turn_walk turned_row(const image_rec* img, int q, int ty) {
+  const ptrdiff_t w = img->w, h = img->h;
+  switch (q & 3) {
+    case 0: return {static_cast<size_t>(ty * w), 1};
+    case 1: return {static_cast<size_t>((h - 1) * w + ty), -w};          // (px, py) = (ty, h-1-tx)
+    case 2: return {static_cast<size_t>((h - 1 - ty) * w + (w - 1)), -1};  // (w-1-tx, h-1-ty)
+    default: return {static_cast<size_t>(w - 1 - ty), w};                // (w-1-ty, tx)
+  }
+}
+
+void image_turned_argb(const image_rec* img, int quarter, std::vector<uint32_t>& out) {
+  const int tw = (quarter & 1) ? img->h : img->w;
+  const int th = (quarter & 1) ? img->w : img->h;
+  out.resize(static_cast<size_t>(tw) * th);
+  for (int ty = 0; ty < th; ++ty) {
+    const turn_walk walk = turned_row(img, quarter, ty);
+    const uint8_t* from = img->rgba.data() + walk.start * 4;
+    const ptrdiff_t step = walk.step * 4;
+    uint32_t* row = out.data() + static_cast<size_t>(ty) * tw;
+    // Bytes R, G, B, A read as one little-endian word hold A << 24 | B << 16 | G << 8 | R:
+    // red and blue change places.
+    auto swap = [](const uint8_t* p) {
+      uint32_t v;
+      std::memcpy(&v, p, 4);
+      return (v & 0xff00ff00u) | (v >> 16 & 0xffu) | (v & 0xffu) << 16;
+    };
+    if (step == 4) {  // upright rows: a straight loop the compiler runs many at a time
+      for (int tx = 0; tx < tw; ++tx) row[tx] = swap(from + 4 * tx);
+    } else {
+      for (int tx = 0; tx < tw; ++tx) row[tx] = swap(from + step * tx);
+    }
+  }
+}
+
+const soft_turn_type& image_soft_turn(image_rec* img, int quarter) {
+  soft_turn_type& t = img->soft[quarter & 3];
+  if (!t.argb.empty() || img->w <= 0 || img->h <= 0) return t;
+  image_turned_argb(img, quarter, t.argb);
+  const int tw = (quarter & 1) ? img->h : img->w;
+  const int th = (quarter & 1) ? img->w : img->h;
+  t.row_first.assign(static_cast<size_t>(th) + 1, 0);
+  t.runs.reserve(static_cast<size_t>(th) * 3);  // a piece's row: two sides and a tab
+  for (int y = 0; y < th; ++y) {
+    t.row_first[y] = static_cast<uint32_t>(t.runs.size());
+    const uint32_t* row = t.argb.data() + static_cast<size_t>(y) * tw;
+    int x = 0;
+    while (x < tw) {
+      const uint32_t a = row[x] >> 24;
+      int end = x + 1;
+      if (a == 0) {
+        while (end < tw && row[end] >> 24 == 0) ++end;
+      } else if (a == 255) {
+        while (end < tw && row[end] >> 24 == 255) ++end;
+        t.runs.push_back({static_cast<uint16_t>(x), static_cast<uint16_t>(end - x), true});
+      } else {
+        while (end < tw && row[end] >> 24 != 0 && row[end] >> 24 != 255) ++end;
+        t.runs.push_back({static_cast<uint16_t>(x), static_cast<uint16_t>(end - x), false});
+      }
+      x = end;
+    }
+  }
+  t.row_first[th] = static_cast<uint32_t>(t.runs.size());
+  return t;
 }
 
 SDL_Texture* image_texture(image_rec* img, int quarter) {
@@ -90,21 +171,13 @@ SDL_Texture* image_texture(image_rec* img, int quarter) {
   if (!g_platform.renderer || img->w <= 0 || img->h <= 0) return nullptr;
   const int tw = (quarter & 1) ? img->h : img->w;
   const int th = (quarter & 1) ? img->w : img->h;
-  std::vector<uint8_t> turned;
-  const uint8_t* src = img->rgba.data();
-  if (quarter != 0) {
-    turned.resize(img->rgba.size());
-    turn_cells(img->rgba.data(), img->w, img->h, 4, quarter, turned.data());
-    src = turned.data();
-  }
   // ARGB8888 is the back buffer's own format in both backends, so the software
   // renderer blits without converting each pixel on every draw.
   SDL_Texture* t = SDL_CreateTexture(g_platform.renderer, SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STATIC, tw, th);
   if (!t) return nullptr;
-  std::vector<uint8_t> argb(static_cast<size_t>(tw) * th * 4);
-  SDL_ConvertPixels(tw, th, SDL_PIXELFORMAT_ABGR8888, src, tw * 4, SDL_PIXELFORMAT_ARGB8888,
-                    argb.data(), tw * 4);
+  std::vector<uint32_t> argb;
+  image_turned_argb(img, quarter, argb);
   SDL_UpdateTexture(t, nullptr, argb.data(), tw * 4);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, (img->flags & IMG_FILTERED) ? SDL_ScaleModeLinear
@@ -178,6 +251,11 @@ bool pixmap_load(const std::string& path, pixmap_type& out, std::string* why) {
   // Read once and decoded from memory: what was checked is what gets decoded.
   std::string bytes;
   if (!read_file(path, bytes, max_image_bytes)) return set_why(why, path + ": can't open the file");
+  return pixmap_decode(bytes, path, out, why);
+}
+
+bool pixmap_decode(const std::string& bytes, const std::string& path, pixmap_type& out,
+                   std::string* why) {
   static const unsigned char png_sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   if (bytes.size() >= 8 && std::memcmp(bytes.data(), png_sig, 8) == 0)
     return png_decode(bytes, path, out, why);
@@ -189,6 +267,11 @@ bool image_file_size(const std::string& path, int& w, int& h) {
   w = h = 0;
   std::string head;
   if (!read_file_head(path, head, 26, max_image_bytes)) return false;
+  return image_head_size(head, w, h);
+}
+
+bool image_head_size(const std::string& head, int& w, int& h) {
+  w = h = 0;
   auto byte = [&](size_t at) { return static_cast<uint32_t>(static_cast<uint8_t>(head[at])); };
   static const unsigned char png_sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   if (head.size() >= 24 && std::memcmp(head.data(), png_sig, 8) == 0 &&
@@ -229,6 +312,14 @@ image image_from_pixmap(const pixmap_type& pm, int flags) {
     return nullptr;
   std::vector<uint8_t> copy(pm.rgba.begin(), pm.rgba.begin() + static_cast<ptrdiff_t>(pm.w) * pm.h * 4);
   return image_new(pm.w, pm.h, std::move(copy), flags);
+}
+
+image image_from_pixmap(pixmap_type&& pm, int flags) {
+  if (pm.w <= 0 || pm.h <= 0 || pm.rgba.size() < static_cast<size_t>(pm.w) * pm.h * 4)
+    return nullptr;
+  image img = image_new(pm.w, pm.h, std::move(pm.rgba), flags);
+  pm = pixmap_type{};
+  return img;
 }
 
 image load_image(const std::string& path, int flags) {

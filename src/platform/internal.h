@@ -11,6 +11,20 @@
 
 #include "platform/platform.h"
 
+// An image drawn into a back buffer in memory is copied there by the game itself, not
+// through a texture: its pixels turned and in the buffer's ARGB order, and for each row
+// the runs that are not fully transparent, opaque runs (copied whole) apart from
+// translucent ones (blended pixel by pixel). Made on an image's first such draw.
+struct soft_run_type {
+  uint16_t x = 0, len = 0;
+  bool opaque = false;
+};
+struct soft_turn_type {
+  std::vector<uint32_t> argb;          // empty: not made yet
+  std::vector<soft_run_type> runs;
+  std::vector<uint32_t> row_first;     // row y's runs: [row_first[y], row_first[y + 1])
+};
+
 // An image keeps its pixels on the CPU for collision and for remaking textures; the
 // textures (one per quarter turn actually drawn) are made on first use.
 struct image_rec {
@@ -23,9 +37,10 @@ struct image_rec {
   bool opaque = false;  // every pixel alpha 255: solid draws may copy without blending
   bool text = false;  // owned by the text cache, which may drop it
   std::vector<uint8_t> rgba;     // straight (not premultiplied) RGBA, row by row
-  std::vector<uint8_t> mask[4];  // 1 where opaque, per quarter turn; [0] always made
+  std::vector<uint8_t> mask[4];  // 1 where opaque, per quarter turn, made when first asked
   SDL_Texture* tex[4] = {nullptr, nullptr, nullptr, nullptr};
   uint32_t tex_generation[4] = {0, 0, 0, 0};  // renderer the texture belongs to
+  soft_turn_type soft[4];  // per quarter turn, for a back buffer in memory
 };
 
 // One recorded drawing call, with everything resolved at record time so that a later
@@ -96,10 +111,18 @@ SDL_Rect draw_take_damage();
 // Headless normally redraws a changed frame in full; tests of the damaged-rectangle
 // repaint, which the desktop always uses, switch it on.
 void draw_damage_in_headless(bool on);
+// Images drawn into a memory back buffer go by the game's own copy where it matches
+// SDL's pixels (on); off: SDL draws them all, for tests that compare the two. True
+// when the game's copy can match SDL here at all.
+bool draw_soft_path(bool on);
 // Rasterises the whole recorded frame again, as if the back buffer held nothing known:
 // the full redraw that a damaged repaint must match, pixel for pixel.
 void draw_redraw_all();
 SDL_Texture* image_texture(image_rec* img, int quarter);
+// The image turned by `quarter`, as ARGB8888 pixels row by row.
+void image_turned_argb(const image_rec* img, int quarter, std::vector<uint32_t>& out);
+// The image's turn as the memory back buffer draws it, made when first asked for.
+const soft_turn_type& image_soft_turn(image_rec* img, int quarter);
 void draw_record_image(image_rec* img, int x, int y, bool text);
 // Before an image is deleted: rasterises what still draws it, then makes the recorded
 // lists forget it (text: every text image), so no list is left pointing at freed memory.

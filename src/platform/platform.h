@@ -64,6 +64,10 @@ bool set_mode(const std::string& path, unsigned mode);  // POSIX permission bits
 bool read_file(const std::string& path, std::string& bytes, size_t max_bytes);
 // The first n bytes of a file that read_file would read (fewer when it is shorter).
 bool read_file_head(const std::string& path, std::string& bytes, size_t n, size_t max_bytes);
+// One opening for both: the whole file (as read_file) when it holds at most whole_up_to
+// bytes, its first n bytes (as read_file_head) otherwise; whole says which.
+bool read_file_or_head(const std::string& path, std::string& bytes, size_t n,
+                       size_t whole_up_to, size_t max_bytes, bool& whole);
 // The one writer: the bytes go to a new file of a unique name in the target's folder,
 // which is synced, then renamed over the target, then the folder is synced. A crash
 // at any moment leaves the old file or the new one, never a mixture; a symbolic link
@@ -143,11 +147,18 @@ enum image_flags { IMG_PLAIN = 0, IMG_MASKED = 1, IMG_FILTERED = 2 };
 // smoothed when scaled or turned. nullptr when the file is missing or refused.
 image load_image(const std::string& path, int flags);
 image image_from_pixmap(const pixmap_type& pm, int flags);
+// The same, taking the pixel map's pixels over instead of copying them; pm is left empty.
+image image_from_pixmap(pixmap_type&& pm, int flags);
 // Loads PNG or BMP as a pixel map (BMP through SDL, PNG through png_load).
 bool pixmap_load(const std::string& path, pixmap_type& out, std::string* why = nullptr);
+// The same for a file's bytes already read; path names it in reports.
+bool pixmap_decode(const std::string& bytes, const std::string& path, pixmap_type& out,
+                   std::string* why = nullptr);
 // The width and height a PNG or BMP file's header claims, read without decoding it, for
 // checking a size before paying for it. False when pixmap_load would not open the file.
 bool image_file_size(const std::string& path, int& w, int& h);
+// The same from a file's first bytes (26 are enough), or the whole of them.
+bool image_head_size(const std::string& head, int& w, int& h);
 // Releases an image (nullptr is fine). Piece images are replaced when a jigsaw loads.
 void free_image(image img);
 int image_width(image img);

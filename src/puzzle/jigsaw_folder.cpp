@@ -1,6 +1,8 @@
 // Reading a jigsaw folder ("pieces.txt", one PNG per piece, "tn.png") into the puzzle
 // state, with each piece's neighbours, border flag and characteristic colour.
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "help/help.h"
@@ -23,25 +25,38 @@ constexpr int min_y0 = -table_margin, max_y0 = 768 + table_margin;
 // pixels (64 MiB of RGBA) leaves a wide margin for large tabs and still keeps a
 // folder of huge pieces from taking gigabytes and minutes before it is refused.
 constexpr long long max_folder_pixels = 16LL << 20;
+// A piece file is opened once: the check of its header reads the whole of it when it
+// is small (a cut piece is a few kilobytes) and keeps the bytes for the decoding. The
+// bytes kept for one folder are bounded, so a folder of large files costs header
+// reads and a second opening of each, never their bytes all held at once.
+constexpr size_t keep_file_bytes = 1 << 20;
+constexpr size_t keep_folder_bytes = 32 << 20;
 
 // Median of each channel over the pixels that are not (0, 0, 0); alpha is not looked
 // at, so transparent pixels stored as black drop out, and so do opaque black ones.
-// For an even count the upper of the two middle values is taken.
+// For an even count the upper of the two middle values is taken. A channel has only
+// 256 values, so counting them finds the median without copying or sorting a pixel.
 void colour_of(const pixmap_type& pm, int& r, int& g, int& b) {
-  std::vector<uint8_t> ch[3];
-  const size_t count = static_cast<size_t>(pm.w) * pm.h;
-  for (auto& c : ch) c.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* p = &pm.rgba[i * 4];
-    if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;
-    for (int c = 0; c < 3; ++c) ch[c].push_back(p[c]);
+  uint32_t hist[3][256] = {};
+  const size_t count = std::min(static_cast<size_t>(pm.w) * pm.h, pm.rgba.size() / 4);
+  const uint8_t* p = pm.rgba.data();
+  uint32_t n = 0;
+  for (size_t i = 0; i < count; ++i, p += 4) {
+    if ((p[0] | p[1] | p[2]) == 0) continue;
+    ++hist[0][p[0]];
+    ++hist[1][p[1]];
+    ++hist[2][p[2]];
+    ++n;
   }
   int out[3] = {0, 0, 0};
-  const size_t n = ch[0].size();
   if (n > 0) {
+    // The value at position n / 2 from 0 of the sorted list: the first value whose
+    // running count passes n / 2.
     for (int c = 0; c < 3; ++c) {
-      std::nth_element(ch[c].begin(), ch[c].begin() + n / 2, ch[c].end());
-      out[c] = ch[c][n / 2];
+      uint32_t seen = 0;
+      int v = 0;
+      while ((seen += hist[c][v]) <= n / 2) ++v;
+      out[c] = v;
     }
   }
   r = out[0];
@@ -54,6 +69,7 @@ void colour_of(const pixmap_type& pm, int& r, int& g, int& b) {
 struct folder_type {
   int rows = 0, cols = 0;
   std::vector<piece_type> pieces;  // index 0 unused
+  std::vector<std::string> files;  // piece files read whole while checked; empty: not kept
   bool has_colour = false;
   int red = 0, green = 0, blue = 0;
 };
@@ -75,7 +91,10 @@ int read_piece(folder_type& f, const std::string& dir, int r, int c, int x0, int
   const std::string path = dir + "/" + std::to_string(k) + ".png";
   // One decode serves both the image and the colour.
   pixmap_type pm;
-  if (!pixmap_load(path, pm)) {
+  std::string& bytes = f.files[k];
+  const bool decoded = bytes.empty() ? pixmap_load(path, pm) : pixmap_decode(bytes, path, pm);
+  std::string().swap(bytes);
+  if (!decoded) {
     error_exit("can't find " + path);
     return 0;
   }
@@ -87,12 +106,13 @@ int read_piece(folder_type& f, const std::string& dir, int r, int c, int x0, int
                " pixels on a side");
     return 0;
   }
-  p.img = image_from_pixmap(pm, IMG_MASKED | IMG_FILTERED);
+  // The colour first: the image then takes the pixels over instead of copying them.
+  colour_of(pm, p.r, p.g, p.b);
+  p.img = image_from_pixmap(std::move(pm), IMG_MASKED | IMG_FILTERED);
   if (!p.img) {
     error_exit("can't find " + path);
     return 0;
   }
-  colour_of(pm, p.r, p.g, p.b);
   image_mid_handle(p.img);
   p.wd = image_width(p.img);
   p.ht = image_height(p.img);
@@ -123,8 +143,11 @@ int read_folder(const std::string& dir, folder_type& f) {
   }
   const int tot = f.rows * f.cols;
   // Every position and every image size is checked before any piece is decoded, so a
-  // refused folder costs a few header reads, not the decoding of all its pieces.
+  // refused folder costs reading its files (the headers alone of large ones), not the
+  // decoding of all its pieces.
   long long pixels = 0;
+  size_t kept = 0;
+  f.files.assign(tot + 1, std::string());
   for (int k = 1; k <= tot; ++k) {
     const int x0 = line_int(get_line(lines, 2 + 2 * static_cast<size_t>(k)));
     const int y0 = line_int(get_line(lines, 3 + 2 * static_cast<size_t>(k)));
@@ -135,10 +158,19 @@ int read_folder(const std::string& dir, folder_type& f) {
     }
     const std::string path = dir + "/" + std::to_string(k) + ".png";
     int w, h;
-    if (!image_file_size(path, w, h)) {
+    bool whole = false;
+    std::string& bytes = f.files[k];
+    const size_t room = kept < keep_folder_bytes ? keep_folder_bytes - kept : 0;
+    if (!read_file_or_head(path, bytes, 26, std::min(keep_file_bytes, room), max_image_bytes,
+                           whole) ||
+        !image_head_size(bytes, w, h)) {
       error_exit("can't find " + path);
       return 0;
     }
+    if (whole)
+      kept += bytes.size();
+    else
+      bytes.clear();
     if (w > max_piece_side || h > max_piece_side) {
       error_exit("can't use " + path + ": " + std::to_string(w) + " x " + std::to_string(h) +
                  " is larger than " + std::to_string(max_piece_side) + " pixels on a side");

@@ -2,6 +2,7 @@
 // that are reported without disturbing the jigsaw on the table.
 #include <zlib.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "game_fixture.h"
@@ -105,6 +106,82 @@ TEST_F(FolderTest, ColourIsTheUpperMedianOfNonBlackPixels) {
     EXPECT_EQ(gpiece[1].g, c.g);
     EXPECT_EQ(gpiece[1].b, c.b);
   }
+}
+
+// The colour rule spelt out the slow way: one list per channel of the pixels that are
+// not (0, 0, 0), sorted, the element at n / 2.
+std::array<int, 3> sorted_median_colour(const pixmap_type& pm) {
+  std::vector<int> ch[3];
+  for (size_t i = 0; i + 3 < pm.rgba.size(); i += 4) {
+    if (pm.rgba[i] == 0 && pm.rgba[i + 1] == 0 && pm.rgba[i + 2] == 0) continue;
+    for (int c = 0; c < 3; ++c) ch[c].push_back(pm.rgba[i + c]);
+  }
+  std::array<int, 3> out{0, 0, 0};
+  for (int c = 0; c < 3; ++c) {
+    if (ch[c].empty()) continue;
+    std::sort(ch[c].begin(), ch[c].end());
+    out[c] = ch[c][ch[c].size() / 2];
+  }
+  return out;
+}
+
+TEST_F(FolderTest, ColourMatchesTheSortedMedianOnVariedPixmaps) {
+  // Sizes give odd and even counts, one pixel and a whole piece; the value ranges
+  // give many repeats (ties at the median), values at 0 and 255 in a channel, black
+  // pixels, and transparent pixels that still carry a colour.
+  struct {
+    int w, h;
+    int range;         // channel values drawn from 0..range-1
+    int black_every;   // every n-th pixel is (0, 0, 0); 0: none
+    bool transparent;  // alpha 0 on every other pixel
+  } cases[] = {
+      {1, 1, 256, 0, false},  {2, 1, 256, 0, false},  {3, 1, 2, 0, false},
+      {4, 1, 2, 0, true},     {5, 3, 3, 2, false},    {6, 2, 256, 3, true},
+      {7, 7, 256, 1, false},  {8, 8, 4, 5, true},     {60, 60, 256, 3, true},
+      {61, 59, 16, 7, false}, {2, 2, 1, 0, false},    {9, 1, 256, 0, true},
+  };
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xffff; };
+  for (const auto& c : cases) {
+    for (int round = 0; round < 4; ++round) {
+      pixmap_type pm;
+      pm.w = c.w;
+      pm.h = c.h;
+      for (int i = 0; i < c.w * c.h; ++i) {
+        const bool black = c.black_every > 0 && i % c.black_every == 0;
+        for (int ch = 0; ch < 3; ++ch)
+          pm.rgba.push_back(black ? 0 : static_cast<uint8_t>(255 - next() % c.range));
+        pm.rgba.push_back(c.transparent && i % 2 ? 0 : 255);
+      }
+      do_colour(1, pm);
+      const std::array<int, 3> want = sorted_median_colour(pm);
+      EXPECT_EQ((std::array<int, 3>{gpiece[1].r, gpiece[1].g, gpiece[1].b}), want)
+          << c.w << " x " << c.h << " range " << c.range << " round " << round;
+    }
+  }
+}
+
+TEST_F(FolderTest, APieceFileTooLargeToKeepIsReadAgainAndLoadsTheSame) {
+  make_jigsaw("large", 1, 2);
+  // Noise stored uncompressed: about 1.4 MB, more than a check keeps of one file.
+  pixmap_type pm;
+  pm.w = pm.h = 600;
+  uint32_t seed = 7;
+  for (int i = 0; i < pm.w * pm.h; ++i) {
+    for (int c = 0; c < 3; ++c) pm.rgba.push_back(static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24));
+    pm.rgba.push_back(255);
+  }
+  const std::string path = folder("large") + "/2.png";
+  ASSERT_TRUE(png_save(pm, path, 0));
+  ASSERT_GT(std::filesystem::file_size(path), 1u << 20);
+  ASSERT_EQ(load_fixed("large"), 1);
+  EXPECT_EQ(gpiece[2].wd, 600);
+  const piece_type loaded = gpiece[2];
+  do_colour(2, pm);
+  EXPECT_EQ(loaded.r, gpiece[2].r);
+  EXPECT_EQ(loaded.g, gpiece[2].g);
+  EXPECT_EQ(loaded.b, gpiece[2].b);
+  EXPECT_EQ(gpiece[1].wd, 40);
 }
 
 TEST_F(FolderTest, BadFoldersAreReportedAndLeaveTheTableAsItWas) {

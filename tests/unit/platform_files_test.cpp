@@ -122,6 +122,36 @@ TEST(PlatformFiles, ReadersRefuseWhatIsNotASmallRegularFile) {
     EXPECT_FALSE(why.empty()) << c.name;
     EXPECT_FALSE(pixmap_load(path, pm, &why)) << c.name;
     EXPECT_EQ(load_image(path, IMG_PLAIN), nullptr) << c.name;
+    std::string bytes = "stale";
+    bool whole = true;
+    EXPECT_EQ(read_file_or_head(path, bytes, 26, 1 << 20, max_image_bytes, whole), empty)
+        << c.name;
+    EXPECT_TRUE(bytes.empty()) << c.name;
+    EXPECT_EQ(whole, empty) << c.name;
+  }
+}
+
+TEST(PlatformFiles, OneOpeningReadsASmallFileWholeAndALargeOnesHead) {
+  const std::string dir = fresh_dir("whole_or_head");
+  const std::string data = "0123456789abcdefghij";  // 20 bytes
+  write_bytes(dir + "f", data);
+  struct {
+    size_t n, whole_up_to, max_bytes;
+    bool ok, whole;
+    std::string want;
+  } cases[] = {
+      {4, 20, 100, true, true, data},        // exactly the whole limit: whole
+      {4, 19, 100, true, false, "0123"},     // one byte over: the head
+      {30, 0, 100, true, false, data},       // a head longer than the file: all of it
+      {4, 100, 19, false, false, ""},        // over the cap: not read at all
+  };
+  for (const auto& c : cases) {
+    std::string bytes = "stale";
+    bool whole = !c.whole;
+    EXPECT_EQ(read_file_or_head(dir + "f", bytes, c.n, c.whole_up_to, c.max_bytes, whole), c.ok)
+        << c.n << " " << c.whole_up_to << " " << c.max_bytes;
+    EXPECT_EQ(whole, c.whole) << c.n << " " << c.whole_up_to;
+    EXPECT_EQ(bytes, c.want) << c.n << " " << c.whole_up_to;
   }
 }
 
