@@ -97,12 +97,18 @@ image pointer_image() {
   return img;
 }
 
-void draw_frame(const table_type& t, int pointer_x = 400, int pointer_y = 300) {
+// `carried`: the last pieces are drawn once more on top, as the table draws a carried
+// group both in its place in the drawing order and over everything.
+void draw_frame(const table_type& t, int pointer_x = 400, int pointer_y = 300, int carried = 0) {
   set_cls_color(30, 60, 30);
   cls();
   set_blend(blend_mode::alpha);
   set_alpha(1);
   for (int k = 0; k < pieces; ++k) {
+    set_rotation(t.turns[k] * 90.0f);
+    draw_image(t.img[k], t.x[k], t.y[k]);
+  }
+  for (int k = pieces - carried; k < pieces; ++k) {
     set_rotation(t.turns[k] * 90.0f);
     draw_image(t.img[k], t.x[k], t.y[k]);
   }
@@ -189,6 +195,22 @@ void BM_frame_carried(benchmark::State& state) {
 }
 BENCHMARK(BM_frame_carried)->Unit(benchmark::kMicrosecond);
 
+// Carrying a joined group of 48 (6 x 8 pieces at a 40-pixel pitch, as a cut jigsaw's
+// neighbours overlap by their knobs): 96 commands change every pass.
+void BM_frame_group_carried(benchmark::State& state) {
+  mended_frames(state, [](table_type& t, int step) {
+    const int gx = 200 + step % 40, gy = 150 + (step / 40) % 20;
+    for (int k = 0; k < 48; ++k) {
+      const int i = pieces - 48 + k;
+      t.x[i] = gx + 40 * (k % 8);
+      t.y[i] = gy + 40 * (k / 8);
+      t.turns[i] = 0;
+    }
+    draw_frame(t, 400, 300, 48);
+  });
+}
+BENCHMARK(BM_frame_group_carried)->Unit(benchmark::kMicrosecond);
+
 // A frame that shows one opaque picture over the whole display, after the cls every
 // frame starts with: the least a full-screen frame costs.
 void BM_frame_full_image(benchmark::State& state) {
@@ -267,7 +289,8 @@ int main(int argc, char** argv) {
     std::printf("full redraw of %d turned pieces: %.0f us\n", pieces, full / 1e3);
     for (const auto& [name, what] : {std::pair{"BM_frame_identical", "unchanged frame"},
                                      std::pair{"BM_frame_pointer_moved", "pointer moved"},
-                                     std::pair{"BM_frame_carried", "one piece carried"}})
+                                     std::pair{"BM_frame_carried", "one piece carried"},
+                                     std::pair{"BM_frame_group_carried", "48 pieces carried"}})
       if (ns.count(name))
         std::printf("%-18s %8.1f us, %.4f of a full redraw\n", what, ns.at(name) / 1e3,
                     ns.at(name) / full);

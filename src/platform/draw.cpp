@@ -546,7 +546,6 @@ void draw_forget(const image_rec* img, bool all_text) {
 // software renderer's scaled copies may round differently at a clip edge, so headless
 // runs, whose grabs must be exact, only use it when a test asks.
 static bool g_damage_headless = false;
-static const size_t max_damaged_commands = 64;
 
 void draw_damage_in_headless(bool on) { g_damage_headless = on; }
 
@@ -591,15 +590,15 @@ static void grow(SDL_Rect& acc, const SDL_Rect& r) {
 }
 
 // The area where the new list's picture differs from the shown one's; false when so
-// much differs that drawing everything is cheaper.
+// much differs that drawing everything is cheaper. Judged by area, not by how many
+// commands changed: a carried group of 48 is drawn twice (in its place in the order and
+// on top), so 96 commands change, all inside one small rectangle.
 static bool damaged_area(SDL_Rect& area) {
   area = SDL_Rect{0, 0, 0, 0};
-  size_t changed = 0;
   const size_t n = std::max(g_shown.size(), g_list.size());
   for (size_t i = 0; i < n; ++i) {
     const bool in_old = i < g_shown.size(), in_new = i < g_list.size();
     if (in_old && in_new && g_shown[i] == g_list[i]) continue;
-    if (++changed > max_damaged_commands) return false;
     if (in_old) grow(area, cmd_bounds(g_shown[i]));
     if (in_new) grow(area, cmd_bounds(g_list[i]));
   }
