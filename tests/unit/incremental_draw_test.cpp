@@ -73,4 +73,34 @@ TEST_F(IncrementalDraw, TableCarriedGroupAndPopUpLookAsIfDrawnInFull) {
   }
 }
 
+// A group of 47 is drawn twice each pass (in its place and on top): 94 changed commands
+// in one small area, mended there, not drawn in full.
+TEST_F(IncrementalDraw, ALargeCarriedGroupIsMendedAsIfDrawnInFull) {
+  make_jigsaw("big", 6, 8, 40);
+  load_solved("big");
+  // 47 joined, one away: a finished jigsaw would start its celebration instead.
+  for (int k = 1; k <= 47; ++k) gpiece[k].gp = 1;
+  gp_curr = 1;
+  gpiece[48].x += 300;
+  gstate = "jigsaw";
+  gmouse_visible = 1;
+  gstart = 0;
+  pass_matches("the table");
+  headless_push_motion(100 + 40 * 3, 100 + 40 * 3);
+  pass_matches("pointer on a piece");
+  event_type click;
+  click.kind = ev_kind::mouse_down;
+  click.button = 1;
+  headless_push(click);
+  pass_matches("picked up");
+  for (int step = 1; step <= 6; ++step) {
+    headless_push_motion(120 + 11 * step, 120 + 5 * step);
+    pass_matches("group carried");
+  }
+  ASSERT_GT(gmov, 0) << "the click carried nothing";
+  int carried = 0;
+  for (int k = 1; k <= gtot; ++k) carried += gpiece[k].gp != 0 && gpiece[k].gp == gpiece[gmov].gp;
+  EXPECT_GE(carried, 40) << "not the large group";
+}
+
 }  // namespace
