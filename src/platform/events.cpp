@@ -20,8 +20,10 @@
 //    the pointer). Input waits for the next tick, which takes the newest position with
 //    it: 50 wake-ups a second instead of one per motion on top.
 //  - rest: half a second of ticks with no input and nothing new shown. Ticks come every
-//    100 ms, and input still wakes the loop at once. One late tick stands for the missed
-//    ones, as always, and whatever the game times goes by the clock, not by ticks.
+//    250 ms, and input still wakes the loop at once. One late tick stands for the missed
+//    ones, as always. Whatever the game times goes by the clock and shows from its first
+//    step (a flight, the zoom), and the waits that show nothing (the celebration's) run
+//    inside one pass, so a resting loop delays nothing a player could see.
 #include <SDL_syswm.h>
 #include <poll.h>
 
@@ -66,7 +68,7 @@ static int g_still_ticks = 0;
 static woke_by g_woke = woke_by::input;  // what started the pass now ending
 static bool g_tick_moved = false;        // that tick took pointer motion with it
 static const int rest_after_ticks = 25;
-static const int rest_tick_ms = 100;
+static const int rest_tick_ms = 250;
 
 static uint64_t pack_point(int x, int y) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
@@ -173,10 +175,12 @@ static void take_motion_with_tick() {
   g_motion_queued.store(false);
 }
 
-// Milliseconds until the next tick, at least 1.
+// Milliseconds to wait for the next tick, at least 1. One more than what is left: the
+// kernel's timeout and SDL's millisecond clock round differently, and a wait that ends
+// a fraction early only wakes the loop to wait 1 ms again.
 static int until_tick() {
   const int32_t left = static_cast<int32_t>(g_next_tick - SDL_GetTicks());
-  return left < 1 ? 1 : left;
+  return left < 0 ? 1 : left + 1;
 }
 
 // ---------------------------------------------------------------- quiet waits
