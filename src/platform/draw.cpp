@@ -420,8 +420,6 @@ soft_rows_fn soft_blend() {
   return g_soft_blend;
 }
 
-// Draws an image command straight into the memory back buffer; false when it is not one
-// this path draws exactly as SDL would (then SDL draws it).
 // The memory back buffer when this path may draw into it, else nullptr.
 SDL_Surface* soft_buffer() {
   SDL_Surface* s = g_platform.surface;
@@ -449,6 +447,8 @@ bool soft_cls(const draw_cmd_type& c, const SDL_Rect& clip) {
   return true;
 }
 
+// Draws an image command straight into the memory back buffer; false when it is not one
+// this path draws exactly as SDL would (then SDL draws it).
 bool soft_draw(const draw_cmd_type& c, const SDL_Rect& clip) {
   SDL_Surface* s = soft_buffer();
   if (!s || c.quarter < 0 || c.blend == blend_mode::add) return false;
