@@ -1,6 +1,10 @@
 // The game's own frames drawn incrementally (only the damaged rectangles rasterised
 // again, as the desktop does) look exactly like the same frames drawn in full: the
-// table with the pointer moving over it, a carried group, the pointer over a pop-up.
+// table with the pointer moving over it, a carried piece, a carried group of 47, the
+// pointer over a pop-up.
+#include <functional>
+#include <utility>
+
 #include "game_fixture.h"
 #include "platform/internal.h"
 
@@ -31,6 +35,27 @@ class IncrementalDraw : public GameTest {
         FAIL() << what << ": pixel (" << px % full.w << ", " << px / full.w << ") differs";
       }
   }
+
+  static event_type left_click() {
+    event_type click;
+    click.kind = ev_kind::mouse_down;
+    click.button = 1;
+    return click;
+  }
+
+  // A click at (x, y), then six steps of the pointer to `to(step)`, every frame checked.
+  void pick_up_and_carry(int x, int y, const std::function<std::pair<int, int>(int)>& to) {
+    headless_push_motion(x, y);
+    pass_matches("pointer on a piece");
+    headless_push(left_click());
+    pass_matches("picked up");
+    for (int step = 1; step <= 6; ++step) {
+      const auto [mx, my] = to(step);
+      headless_push_motion(mx, my);
+      pass_matches("carried");
+    }
+    ASSERT_GT(gmov, 0) << "the click carried nothing";
+  }
 };
 
 TEST_F(IncrementalDraw, TableCarriedGroupAndPopUpLookAsIfDrawnInFull) {
@@ -45,21 +70,11 @@ TEST_F(IncrementalDraw, TableCarriedGroupAndPopUpLookAsIfDrawnInFull) {
     headless_push_motion(x, y);
     pass_matches("pointer moving");
   }
-  // The solved grid is one group: a click on a piece carries all twelve.
-  headless_push_motion(100 + 40 * 2, 100 + 40 * 2);
-  pass_matches("pointer on a piece");
-  event_type click;
-  click.kind = ev_kind::mouse_down;
-  click.button = 1;
-  headless_push(click);
-  pass_matches("picked up");
-  for (int step = 1; step <= 6; ++step) {
-    headless_push_motion(180 + 13 * step, 180 + 7 * step);
-    pass_matches("group carried");
-  }
-  ASSERT_GT(gmov, 0) << "the click carried nothing";
-  headless_push(click);
-  pass_matches("group let go");
+  // A piece carried over the others and let go.
+  pick_up_and_carry(100 + 40 * 2, 100 + 40 * 2,
+                    [](int step) { return std::pair{180 + 13 * step, 180 + 7 * step}; });
+  headless_push(left_click());
+  pass_matches("let go");
   // Escape asks whether to leave; the pointer moves over the question.
   event_type esc;
   esc.kind = ev_kind::key_down;
@@ -86,18 +101,8 @@ TEST_F(IncrementalDraw, ALargeCarriedGroupIsMendedAsIfDrawnInFull) {
   gmouse_visible = 1;
   gstart = 0;
   pass_matches("the table");
-  headless_push_motion(100 + 40 * 3, 100 + 40 * 3);
-  pass_matches("pointer on a piece");
-  event_type click;
-  click.kind = ev_kind::mouse_down;
-  click.button = 1;
-  headless_push(click);
-  pass_matches("picked up");
-  for (int step = 1; step <= 6; ++step) {
-    headless_push_motion(120 + 11 * step, 120 + 5 * step);
-    pass_matches("group carried");
-  }
-  ASSERT_GT(gmov, 0) << "the click carried nothing";
+  pick_up_and_carry(100 + 40 * 3, 100 + 40 * 3,
+                    [](int step) { return std::pair{120 + 11 * step, 120 + 5 * step}; });
   int carried = 0;
   for (int k = 1; k <= gtot; ++k) carried += gpiece[k].gp != 0 && gpiece[k].gp == gpiece[gmov].gp;
   EXPECT_GE(carried, 40) << "not the large group";
