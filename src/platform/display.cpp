@@ -96,32 +96,15 @@ static bool headless_open(int w, int h, bool windowed, std::string& why) {
   return memory_back_buffer(w, h, why);
 }
 
-static int render_driver_index(const char* name) {
-  const int n = SDL_GetNumRenderDrivers();
-  for (int i = 0; i < n; ++i) {
-    SDL_RendererInfo info;
-    if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, name) == 0) return i;
-  }
-  return -1;
-}
-
 static bool desktop_make_window(int w, int h, const std::string& title, std::string& why) {
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-  const Uint32 rflags = SDL_RENDERER_TARGETTEXTURE;
   // A window made for OpenGL loads the driver, so it is made only where the probe did
   // not rule OpenGL out.
   const int answer = gl_probe_answer();
   if (answer != 1) {
     SDL_Window* win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
                                        SDL_WINDOWPOS_CENTERED, w, h, flags | SDL_WINDOW_OPENGL);
-    SDL_Renderer* ren = nullptr;
-    if (win) {
-      const int gl = render_driver_index("opengl");
-      if (gl >= 0) ren = SDL_CreateRenderer(win, gl, rflags | SDL_RENDERER_ACCELERATED |
-                                                         SDL_RENDERER_PRESENTVSYNC);
-      if (!ren) ren = SDL_CreateRenderer(win, -1, rflags | SDL_RENDERER_ACCELERATED |
-                                                      SDL_RENDERER_PRESENTVSYNC);
-    }
+    SDL_Renderer* ren = win ? accelerated_renderer(win, SDL_RENDERER_PRESENTVSYNC) : nullptr;
     // Where no probe ran, the renderer just made is the only answer there is.
     if (ren && (answer == 0 || !renderer_draws_in_software(ren))) {
       g_platform.window = win;
@@ -149,7 +132,7 @@ static bool desktop_make_window(int w, int h, const std::string& title, std::str
     return true;
   }
   // No window surface after all: a software renderer of the window's own.
-  SDL_Renderer* ren = SDL_CreateRenderer(win, -1, rflags | SDL_RENDERER_SOFTWARE);
+  SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_SOFTWARE);
   if (!ren) {
     why = std::string("no renderer for the window: ") + SDL_GetError();
     SDL_DestroyWindow(win);

@@ -37,15 +37,6 @@ int forced_answer() {
   return -1;
 }
 
-int renderer_index(const char* name) {
-  const int n = SDL_GetNumRenderDrivers();
-  for (int i = 0; i < n; ++i) {
-    SDL_RendererInfo info;
-    if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, name) == 0) return i;
-  }
-  return -1;
-}
-
 #ifdef __linux__
 // The child: the same window and renderer the game would make, asked what it draws with.
 [[noreturn]] void probe_in_child() {
@@ -56,10 +47,7 @@ int renderer_index(const char* name) {
   if (SDL_Init(SDL_INIT_VIDEO) == 0) {
     SDL_Window* win = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
     if (win) {
-      const Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
-      const int gl = renderer_index("opengl");
-      SDL_Renderer* ren = gl >= 0 ? SDL_CreateRenderer(win, gl, flags) : nullptr;
-      if (!ren) ren = SDL_CreateRenderer(win, -1, flags);
+      SDL_Renderer* ren = accelerated_renderer(win, 0);
       if (ren && !renderer_draws_in_software(ren)) answer = answer_gl;
     }
   }
@@ -69,6 +57,19 @@ int renderer_index(const char* name) {
 #endif
 
 }  // namespace
+
+SDL_Renderer* accelerated_renderer(SDL_Window* win, Uint32 flags) {
+  flags |= SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+  const int n = SDL_GetNumRenderDrivers();
+  for (int i = 0; i < n; ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, "opengl") == 0) {
+      if (SDL_Renderer* ren = SDL_CreateRenderer(win, i, flags)) return ren;
+      break;
+    }
+  }
+  return SDL_CreateRenderer(win, -1, flags);
+}
 
 bool renderer_draws_in_software(SDL_Renderer* ren) {
   SDL_RendererInfo info;

@@ -95,6 +95,9 @@ void gl_probe_start();
 // through its surface, 0 through OpenGL, -1 when no probe ran (then the renderer made
 // in the game's own process is asked, with renderer_draws_in_software).
 int gl_probe_answer();
+// The renderer the game draws with where the machine draws for it: OpenGL first, else
+// whatever accelerated renderer SDL has; `flags` adds to those. nullptr: none.
+SDL_Renderer* accelerated_renderer(SDL_Window* win, Uint32 flags);
 // SDL's software renderer, or OpenGL that rasterises on the CPU.
 bool renderer_draws_in_software(SDL_Renderer* ren);
 // A probe still running when the platform stops is not left behind.
