@@ -13,8 +13,19 @@
 // desktop streams them (SDL_mixer's music stream, one at a time) and keeps only the
 // file's own bytes in memory. The music stream is not a slot; its handle is remembered
 // on its own and answers the same questions a slot's does.
+//
+// The device naps through long silences. An open device keeps SDL's sound thread
+// waking about 21 times a second to write silence (a paused one too), and that thread
+// cost more than the whole game at rest; it also keeps the sound server from letting the
+// card sleep. After nap_after_ms of silence, and only while the loop rests, the device
+// is closed, and the next sound opens it again (about 2 ms with a sound server, once).
+// Closing waits for the device to drain, from a tenth of a second to seconds, so it
+// runs on a thread of its own. A sound asked for meanwhile gets its handle at once and
+// starts as soon as the close is over: nothing the mixer owns is touched until then.
 #include <SDL_mixer.h>
 
+#include <algorithm>
+#include <atomic>
 #include <map>
 
 #include "platform/internal.h"
@@ -37,6 +48,26 @@ static channel g_next_handle = 1;
 static channel g_music_owner = 0;         // handle of the music stream started last
 static sound_rec* g_music_sound = nullptr;
 
+// Sounds are converted for the device's format when loaded, so every later opening
+// asks for exactly what the first one got (SDL converts if the card changed meanwhile).
+static int g_freq = 44100, g_channels = 2;
+static Uint16 g_format = MIX_DEFAULT_FORMAT;
+static const int buffer_samples = 2048;
+static int g_slots = 16;  // grows when every slot is busy; kept across naps
+static device_state g_device = device_state::asleep;
+static SDL_Thread* g_closer = nullptr;
+static std::atomic<bool> g_closed{false};  // set by the closer as its last act
+static Uint32 g_nap_after_ms = 5000;
+static bool g_quiet = false;  // silence seen since g_quiet_since, nothing started since
+static Uint32 g_quiet_since = 0;
+// Asked for while the device closes: started, with their handles, once it has.
+struct waiting_sound {
+  channel c;
+  sound_rec* s;
+  int volume;
+};
+static std::vector<waiting_sound> g_waiting;
+
 static std::string file_name_of(const std::string& path) {
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -52,20 +83,89 @@ void audio_init() {
   g_next_handle = 1;
   g_music_owner = 0;
   g_music_sound = nullptr;
+  g_waiting.clear();
+  g_slots = 16;
+  g_quiet = false;
+  g_device = device_state::asleep;
   if (g_platform.kind == backend_kind::headless) return;
   // No sound card is no reason to stop the game: it then runs silently.
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   Mix_Init(MIX_INIT_OGG);
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, buffer_samples) != 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  Mix_AllocateChannels(16);
+  Mix_QuerySpec(&g_freq, &g_format, &g_channels);
+  Mix_AllocateChannels(g_slots);
+  g_device = device_state::awake;
   g_audio_open = true;
 }
 
+static int close_device(void*) {
+  Mix_CloseAudio();
+  g_closed.store(true);
+  return 0;
+}
+
+// The mixer is the main thread's again once the closer is done; `wait`: even if that
+// means waiting for it.
+static void reap_closer(bool wait) {
+  if (g_device != device_state::closing || (!wait && !g_closed.load())) return;
+  SDL_WaitThread(g_closer, nullptr);
+  g_closer = nullptr;
+  g_device = device_state::asleep;
+}
+
+static channel start_now(sound_rec* s, channel c);
+static void apply_volume(channel c, int volume);
+
+// The device open and the mixer the main thread's: false when the card can't be had
+// (the sound is then silent this time, and the next one tries again).
+static bool device_awake() {
+  if (!g_audio_open) return false;
+  reap_closer(true);
+  if (g_device == device_state::awake) return true;
+  if (Mix_OpenAudioDevice(g_freq, g_format, g_channels, buffer_samples, nullptr, 0) != 0)
+    return false;
+  Mix_AllocateChannels(g_slots);
+  g_device = device_state::awake;
+  g_quiet = false;
+  return true;
+}
+
+void audio_pass(bool resting) {
+  if (!g_audio_open) return;
+  reap_closer(false);
+  if (!g_waiting.empty() && g_device == device_state::asleep && device_awake()) {
+    std::vector<waiting_sound> due;
+    due.swap(g_waiting);
+    for (const waiting_sound& w : due)
+      if (start_now(w.s, w.c) && w.volume >= 0) apply_volume(w.c, w.volume);
+  }
+  if (g_device != device_state::awake) return;
+  if (Mix_Playing(-1) > 0 || Mix_PlayingMusic()) {
+    g_quiet = false;
+    return;
+  }
+  const Uint32 now = SDL_GetTicks();
+  if (!g_quiet) {
+    g_quiet = true;
+    g_quiet_since = now;
+  }
+  if (!resting || now - g_quiet_since < g_nap_after_ms) return;
+  g_closed.store(false);
+  g_closer = SDL_CreateThread(close_device, "QuarvelAudioNap", nullptr);
+  g_device = g_closer ? device_state::closing : device_state::awake;
+}
+
+device_state audio_device() { return g_device; }
+
+void audio_nap_after(uint32_t ms) { g_nap_after_ms = ms; }
+
 void audio_quit() {
-  if (g_audio_open) {
+  reap_closer(true);
+  g_waiting.clear();
+  if (g_device == device_state::awake) {
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
   }
@@ -76,7 +176,8 @@ void audio_quit() {
   }
   g_sounds.clear();
   if (g_audio_open) {
-    Mix_CloseAudio();
+    if (g_device == device_state::awake) Mix_CloseAudio();
+    g_device = device_state::asleep;
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
@@ -95,7 +196,7 @@ sound load_sound(const std::string& path) {
   s->name = file_name_of(path);
   if (g_platform.kind == backend_kind::headless) {
     ++g_loads[s->name];
-  } else if (g_audio_open) {
+  } else if (device_awake()) {  // the mixer converts a sound for the open device
     if (is_music(s->name))
       s->music = Mix_LoadMUS_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);  // known by content
     else
@@ -109,15 +210,15 @@ sound load_sound(const std::string& path) {
   return s;
 }
 
-// The slot's new owner: a fresh handle for this instance.
-static channel claim_slot(int slot, sound_rec* s) {
+// The slot's new owner: the instance with handle c.
+static channel claim_slot(int slot, sound_rec* s, channel c) {
   if (slot >= static_cast<int>(g_slot_owner.size())) {
     g_slot_owner.resize(slot + 1, 0);
     g_slot_sound.resize(slot + 1, nullptr);
   }
-  g_slot_owner[slot] = g_next_handle;
+  g_slot_owner[slot] = c;
   g_slot_sound[slot] = s;
-  return g_next_handle++;
+  return c;
 }
 
 // The slot the instance `c` still owns; -1 once another sound has taken it (or never).
@@ -135,45 +236,77 @@ static int headless_free_slot() {
   return static_cast<int>(g_headless_playing.size()) - 1;
 }
 
+// Starts s on the open device as the instance with handle c; 0 if the mixer refused.
+static channel start_now(sound_rec* s, channel c) {
+  g_quiet = false;
+  if (s->music) {
+    // Starting music ends the stream's previous instance, whose handle then answers
+    // "not playing".
+    if (Mix_PlayMusic(s->music, 0) != 0) return 0;
+    g_music_owner = c;
+    g_music_sound = s;
+    return c;
+  }
+  int slot = Mix_PlayChannel(-1, s->chunk, 0);
+  if (slot < 0) {
+    // Every slot busy: a new sound gets a new slot, never steals a playing one.
+    g_slots = Mix_AllocateChannels(Mix_AllocateChannels(-1) * 2);
+    slot = Mix_PlayChannel(-1, s->chunk, 0);
+  }
+  return slot < 0 ? 0 : claim_slot(slot, s, c);
+}
+
+static waiting_sound* waiting(channel c) {
+  for (waiting_sound& w : g_waiting)
+    if (w.c == c) return &w;
+  return nullptr;
+}
+
 channel play_sound(sound s) {
   if (!s) return 0;
   if (g_platform.kind == backend_kind::headless) {
     ++g_plays[s->name];
     const int slot = headless_free_slot();
     g_headless_playing[slot] = true;
-    return claim_slot(slot, s);
+    return claim_slot(slot, s, g_next_handle++);
   }
-  if (g_audio_open && s->music) {
-    // Starting music ends the stream's previous instance, whose handle then answers
-    // "not playing".
-    if (Mix_PlayMusic(s->music, 0) != 0) return 0;
-    g_music_owner = g_next_handle;
-    g_music_sound = s;
+  if (!s->chunk && !s->music) return g_next_handle++;
+  if (g_device == device_state::closing && !g_closed.load()) {
+    // Music replaces music, waiting or not.
+    if (s->music)
+      g_waiting.erase(std::remove_if(g_waiting.begin(), g_waiting.end(),
+                                     [](const waiting_sound& w) { return w.s->music; }),
+                      g_waiting.end());
+    g_waiting.push_back({g_next_handle, s, -1});
     return g_next_handle++;
   }
-  if (!g_audio_open || !s->chunk) return g_next_handle++;
-  int slot = Mix_PlayChannel(-1, s->chunk, 0);
-  if (slot < 0) {
-    // Every slot busy: a new sound gets a new slot, never steals a playing one.
-    Mix_AllocateChannels(Mix_AllocateChannels(-1) * 2);
-    slot = Mix_PlayChannel(-1, s->chunk, 0);
-  }
-  return slot < 0 ? 0 : claim_slot(slot, s);
+  if (!device_awake()) return g_next_handle++;
+  return start_now(s, g_next_handle++);
 }
 
-static bool is_music_channel(channel c) {
-  return g_platform.kind == backend_kind::desktop && g_audio_open && c > 0 && c == g_music_owner;
+// On the desktop the mixer may be asked only while the device is open; while it naps
+// or closes, every sound started before has ended.
+static bool mixer_ours() {
+  return g_platform.kind == backend_kind::desktop && g_audio_open &&
+         g_device == device_state::awake;
 }
+
+static bool is_music_channel(channel c) { return mixer_ours() && c > 0 && c == g_music_owner; }
 
 bool channel_playing(channel c) {
+  if (waiting(c)) return true;
   if (is_music_channel(c)) return Mix_PlayingMusic() != 0;
   const int slot = slot_of(c);
   if (slot < 0) return false;
   if (g_platform.kind == backend_kind::headless) return g_headless_playing[slot];
-  return g_audio_open && Mix_Playing(slot) != 0;
+  return mixer_ours() && Mix_Playing(slot) != 0;
 }
 
 void stop_channel(channel c) {
+  if (waiting_sound* w = waiting(c)) {
+    g_waiting.erase(g_waiting.begin() + (w - g_waiting.data()));
+    return;
+  }
   if (is_music_channel(c)) {
     Mix_HaltMusic();
     return;
@@ -182,23 +315,31 @@ void stop_channel(channel c) {
   if (slot < 0) return;
   if (g_platform.kind == backend_kind::headless)
     g_headless_playing[slot] = false;
-  else if (g_audio_open)
+  else if (mixer_ours())
     Mix_HaltChannel(slot);
 }
 
 void set_channel_volume(channel c, float v) {
   const float clamped = v < 0 ? 0 : v > 1 ? 1 : v;
+  const int volume = static_cast<int>(clamped * MIX_MAX_VOLUME + 0.5f);
+  if (waiting_sound* w = waiting(c))
+    w->volume = volume;
+  else
+    apply_volume(c, volume);
+}
+
+static void apply_volume(channel c, int volume) {
   if (is_music_channel(c)) {
-    Mix_VolumeMusic(static_cast<int>(clamped * MIX_MAX_VOLUME + 0.5f));
+    Mix_VolumeMusic(volume);
     return;
   }
   const int slot = slot_of(c);
-  if (g_platform.kind == backend_kind::headless || slot < 0 || !g_audio_open) return;
-  Mix_Volume(slot, static_cast<int>(clamped * MIX_MAX_VOLUME + 0.5f));
+  if (slot >= 0 && mixer_ours()) Mix_Volume(slot, volume);
 }
 
 sound channel_sound(channel c) {
   if (!channel_playing(c)) return nullptr;
+  if (waiting_sound* w = waiting(c)) return w->s;
   if (is_music_channel(c)) return g_music_sound;
   const int slot = slot_of(c);
   if (g_platform.kind == backend_kind::headless) return g_slot_sound[slot];

@@ -334,6 +334,7 @@ event_type wait_event() {
     return ev;
   }
   if (g_timer_started) choose_pace();
+  audio_pass(g_pace == pace_kind::rest);
   for (;;) {
     if (tick_due()) {
       take_motion_with_tick();

@@ -154,6 +154,12 @@ void events_pointer_at(int wx, int wy);  // the newest pointer position, window 
 // audio.cpp
 void audio_init();
 void audio_quit();
+// Desktop, at every wait of the loop: starts what waited for the device, and lets the
+// device nap once it has been silent long enough and the loop rests.
+void audio_pass(bool resting);
+enum class device_state { awake, closing, asleep };
+device_state audio_device();
+void audio_nap_after(uint32_t ms);  // the silence before a nap; tests shorten it
 
 // display.cpp
 void display_quit();

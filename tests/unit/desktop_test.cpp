@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 
 #include <cmath>
 #include <cstdint>
@@ -147,6 +148,92 @@ TEST_F(DesktopTest, MusicStartsAgainAfterClicksTookTheSlotOfMusicThatEndedOrWasS
     EXPECT_EQ(gmusic_chn, playing);
     platform_quit();
   }
+}
+
+// SDL's sound threads in this process, by the names SDL gives them.
+int sound_threads() {
+  int n = 0;
+  std::error_code ec;
+  for (const auto& t : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream f(t.path() / "comm");
+    std::string name;
+    std::getline(f, name);
+    n += name.rfind("SDLAudio", 0) == 0;
+  }
+  return n;
+}
+
+// Calls the loop's per-wait step until the device is no longer closing.
+bool wait_while_closing(bool resting) {
+  for (int i = 0; i < 500 && audio_device() == device_state::closing; ++i) {
+    SDL_Delay(10);
+    audio_pass(resting);
+  }
+  return audio_device() != device_state::closing;
+}
+
+TEST_F(DesktopTest, TheDeviceNapsThroughSilenceAndEverySoundStillPlays) {
+  start_platform();
+  write_wav(root + "/click.wav", 300, 2000);
+  write_wav(root + "/music.ogg", 300, 440);  // known by content: a WAV stands in
+  sound click = load_sound(root + "/click.wav");
+  sound music = load_sound(root + "/music.ogg");
+  ASSERT_EQ(audio_device(), device_state::awake) << "the dummy audio driver did not open";
+  audio_nap_after(0);
+
+  // Silence alone is not enough: the loop must rest too.
+  const channel c = play_sound(click);
+  audio_pass(true);
+  EXPECT_EQ(audio_device(), device_state::awake) << "napped while a sound played";
+  ASSERT_TRUE(wait_until_quiet(c));
+  audio_pass(false);
+  EXPECT_EQ(audio_device(), device_state::awake);
+  audio_pass(true);
+  ASSERT_EQ(audio_device(), device_state::closing);
+
+  // Asked for while it closes: a handle at once, playing, stoppable, started after.
+  const channel d = play_sound(click);
+  const channel e = play_sound(click);
+  const channel m = play_sound(music);
+  EXPECT_TRUE(d != 0 && e != 0 && m != 0 && d != e && e != m);
+  EXPECT_TRUE(channel_playing(d));
+  EXPECT_EQ(channel_sound(m), music);
+  stop_channel(e);
+  EXPECT_FALSE(channel_playing(e));
+  set_channel_volume(m, 0.5f);
+  ASSERT_TRUE(wait_while_closing(false));
+  EXPECT_EQ(audio_device(), device_state::awake);
+  EXPECT_TRUE(channel_playing(d));
+  EXPECT_FALSE(channel_playing(e));
+  EXPECT_EQ(channel_sound(m), music);
+  EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+  EXPECT_FALSE(channel_playing(c)) << "a handle from before the nap answers for a new sound";
+
+  // Asleep: no sound thread at all; the next sound opens the device there and then.
+  ASSERT_TRUE(wait_until_quiet(d));
+  ASSERT_TRUE(wait_until_quiet(m));
+  audio_pass(true);
+  ASSERT_TRUE(wait_while_closing(true));
+  ASSERT_EQ(audio_device(), device_state::asleep);
+  EXPECT_EQ(sound_threads(), 0);
+  EXPECT_FALSE(channel_playing(d));
+  const channel f = play_sound(click);
+  EXPECT_EQ(audio_device(), device_state::awake);
+  EXPECT_TRUE(channel_playing(f));
+  EXPECT_EQ(channel_sound(f), click);
+  // A new thread takes its name a moment after it starts.
+  for (int i = 0; i < 100 && sound_threads() == 0; ++i) SDL_Delay(10);
+  EXPECT_EQ(sound_threads(), 1);
+
+  // A sound first loaded while the device sleeps wakes it to be converted for it.
+  ASSERT_TRUE(wait_until_quiet(f));
+  audio_pass(true);
+  ASSERT_TRUE(wait_while_closing(true));
+  write_wav(root + "/magic.wav", 100, 900);
+  sound magic = load_sound(root + "/magic.wav");
+  ASSERT_NE(magic, nullptr);
+  EXPECT_TRUE(channel_playing(play_sound(magic)));
+  audio_nap_after(5000);
 }
 
 // ---------------------------------------------------------------- the window

@@ -11,13 +11,34 @@ The music must sound twice: at start-up and at the celebration, which starts in 
 same pass as the finishing drop's click, long after the start-up music has ended and
 clicks have played in the mixer slot it left. Exit status 1 when it did not.
 
+The sound device naps through silences and is opened again for the next sound, and
+each opening starts the driver's file afresh: `heard.py --record STAGE` reads the pipe
+the game writes into, adds each opening's samples to heard.raw and counts the openings
+in STAGE/openings. The naps' silences are not in the file. The run also fails unless
+the device napped at least once and the sounds after it were heard.
+
 Needs python3-numpy.
 """
+import os
 import sys
+
+RATE, FRAME = 44100, 2048
+
+if sys.argv[1] == '--record':
+    stage = sys.argv[2]
+    openings = 0
+    with open(stage + '/heard.raw', 'ab') as out:
+        while True:
+            with open(stage + '/heard.pipe', 'rb') as pipe:  # waits for the next opening
+                openings += 1
+                with open(stage + '/openings', 'w') as f:
+                    f.write(f'{openings}\n')
+                while chunk := pipe.read(1 << 16):
+                    out.write(chunk)
+                    out.flush()
 
 import numpy as np
 
-RATE, FRAME = 44100, 2048
 stage = sys.argv[1]
 samples = np.fromfile(stage + '/heard.raw', dtype='<i2').reshape(-1, 2)[:, 0].astype(float)
 frames = len(samples) // FRAME
@@ -65,3 +86,7 @@ if not any(abs(c[0] - last_start) <= 3 for c in click_runs):
     sys.exit('the last music did not start with a click: not the celebration')
 print('the celebration\'s music sounded after %d clicks had played since the start-up music'
       % len(between))
+openings = int(open(stage + '/openings').read()) if os.path.exists(stage + '/openings') else 0
+print('the sound device was opened %d times' % openings)
+if openings < 2:
+    sys.exit('the sound device never napped')

@@ -47,6 +47,8 @@ for spot in spots:
     jigsaw.carry_to(grip, centre, spot)
     todo.discard(k)
 shot('3-parked.png')
+# Silence at rest: the sound device naps, and the first join's click must wake it.
+time.sleep(7)
 
 # Every piece to its solved place; neighbours snap together as they arrive.
 table = np.zeros((768, 1024), bool)
