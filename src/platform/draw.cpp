@@ -136,6 +136,7 @@ void draw_rect(int x, int y, int w, int h) {
 
 void draw_record_image(image_rec* img, int x, int y, bool text) {
   if (!img || img->w <= 0 || img->h <= 0) return;
+  image_settle(img);  // recording looks at its pixels (opaque)
   draw_cmd_type c;
   bool full = false;
   c.op = cmd_op::image;
@@ -213,6 +214,7 @@ static bool cursor_can_show(const draw_cmd_type& c) {
 
 static bool cursor_set(image_rec* img) {
   if (g_cursor && g_cursor_img == img->id) return true;
+  image_settle(img);
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img->rgba.data(), img->w, img->h, 32,
                                                       img->w * 4, SDL_PIXELFORMAT_RGBA32);
   if (!s) return false;
@@ -535,6 +537,14 @@ void draw_forget(const image_rec* img, bool all_text) {
   for (std::vector<draw_cmd_type>* list : {&g_list, &g_shown})
     for (draw_cmd_type& c : *list)
       if (c.img && (c.img == img || (all_text && c.img->text))) c.img = nullptr;
+}
+
+void draw_forget_all(const std::vector<image_rec*>& sorted) {
+  if (sorted.empty()) return;
+  platform_flush();
+  for (std::vector<draw_cmd_type>* list : {&g_list, &g_shown})
+    for (draw_cmd_type& c : *list)
+      if (c.img && std::binary_search(sorted.begin(), sorted.end(), c.img)) c.img = nullptr;
 }
 
 // ---------------------------------------------------------------- damaged rectangles

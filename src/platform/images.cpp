@@ -1,5 +1,6 @@
 // Images: loading, their CPU-side pixels and masks, handles, and grabbing the back
 // buffer. Textures are made from the CPU copy when an image is first drawn.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,30 @@ static uint64_t g_next_image_id = 1;
 // or hostile file, and its allocation alone could take the machine down.
 static const int max_side = 8192;
 
+// The pixels as the image keeps them: masked black made transparent, opacity noted.
+static void settle_pixels(image_rec* img) {
+  img->rgba.resize(static_cast<size_t>(img->w) * img->h * 4);
+  const size_t n = static_cast<size_t>(img->w) * img->h;
+  uint8_t* p = img->rgba.data();
+  // Whole pixels as words (R, G, B, A from the lowest byte up), in two loops that the
+  // compiler runs many pixels at a time: one that changes pixels and sums up nothing,
+  // one that only sums up.
+  const uint32_t black = (img->flags & IMG_MASKED) ? 0xffffffu : 0xffffffffu;
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t v;
+    std::memcpy(&v, p + 4 * i, 4);
+    v = (v & black) ? v : 0;  // masked: (0, 0, 0) is transparent, whatever its alpha
+    std::memcpy(p + 4 * i, &v, 4);
+  }
+  uint32_t all_alpha = 0xff000000u;
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t v;
+    std::memcpy(&v, p + 4 * i, 4);
+    all_alpha &= v;
+  }
+  img->opaque = all_alpha == 0xff000000u;
+}
+
 image_rec* image_new(int w, int h, std::vector<uint8_t>&& rgba, int flags) {
   image_rec* img = new image_rec;
   img->id = g_next_image_id++;
@@ -19,22 +44,20 @@ image_rec* image_new(int w, int h, std::vector<uint8_t>&& rgba, int flags) {
   img->h = h;
   img->flags = flags;
   img->rgba = std::move(rgba);
-  img->rgba.resize(static_cast<size_t>(w) * h * 4);
-  const size_t n = static_cast<size_t>(w) * h;
-  uint8_t* p = img->rgba.data();
-  // Whole pixels as words (R, G, B, A from the lowest byte up), so that the loop runs
-  // many pixels at a time.
-  const uint32_t black = (flags & IMG_MASKED) ? 0xffffffu : 0xffffffffu;
-  uint32_t all_alpha = 0xff000000u;
-  for (size_t i = 0; i < n; ++i, p += 4) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    if ((v & black) == 0) v = 0;  // masked: (0, 0, 0) is transparent, whatever its alpha
-    all_alpha &= v;
-    std::memcpy(p, &v, 4);
-  }
-  img->opaque = all_alpha == 0xff000000u;
+  settle_pixels(img);
   return img;
+}
+
+void image_settle(image_rec* img) {
+  if (img->later.empty()) return;
+  std::string bytes;
+  bytes.swap(img->later);
+  pixmap_type pm;
+  if (png_decode(bytes, "", pm) && pm.w == img->w && pm.h == img->h)
+    img->rgba = std::move(pm.rgba);
+  else
+    img->rgba.assign(static_cast<size_t>(img->w) * img->h * 4, 0);
+  settle_pixels(img);
 }
 
 // Where an image turned by `quarter` clockwise quarter turns about its handle lands:
@@ -79,6 +102,7 @@ static void turn_cells(const uint8_t* src, int w, int h, int size, int q, uint8_
 
 const std::vector<uint8_t>& image_mask(image_rec* img, int quarter) {
   // Made at the first collision test: most images never take part in one.
+  image_settle(img);
   std::vector<uint8_t>& upright = img->mask[0];
   if (upright.empty() && img->w > 0 && img->h > 0) {
     upright.resize(static_cast<size_t>(img->w) * img->h);
@@ -323,18 +347,47 @@ image image_from_pixmap(pixmap_type&& pm, int flags) {
 }
 
 image load_image(const std::string& path, int flags) {
+  if (flags & IMG_LATER) {
+    std::string bytes;
+    int w, h;
+    if (!read_file(path, bytes, max_image_bytes) || !image_head_size(bytes, w, h)) return nullptr;
+    if (png_intact(bytes)) {
+      if (w > max_side || h > max_side) return nullptr;
+      image img = image_new(0, 0, {}, flags);
+      img->w = w;
+      img->h = h;
+      img->later = std::move(bytes);
+      return img;
+    }
+    // Not a PNG (a BMP is decoded now), or a damaged one, refused as decoding would.
+    pixmap_type pm;
+    if (!pixmap_decode(bytes, path, pm)) return nullptr;
+    return image_new(pm.w, pm.h, std::move(pm.rgba), flags);
+  }
   pixmap_type pm;
   if (!pixmap_load(path, pm)) return nullptr;
   return image_new(pm.w, pm.h, std::move(pm.rgba), flags);
 }
 
-void free_image(image img) {
-  if (!img) return;
-  draw_forget(img, false);
+static void release(image img) {
   for (int q = 0; q < 4; ++q)
     if (img->tex[q] && img->tex_generation[q] == g_platform.generation)
       SDL_DestroyTexture(img->tex[q]);
   delete img;
+}
+
+void free_image(image img) {
+  if (!img) return;
+  draw_forget(img, false);
+  release(img);
+}
+
+void free_images(std::vector<image>& imgs) {
+  imgs.erase(std::remove(imgs.begin(), imgs.end(), nullptr), imgs.end());
+  std::sort(imgs.begin(), imgs.end());
+  draw_forget_all(imgs);
+  for (image img : imgs) release(img);
+  imgs.clear();
 }
 
 int image_width(image img) { return img ? img->w : 0; }

@@ -37,6 +37,7 @@ struct image_rec {
   bool opaque = false;  // every pixel alpha 255: solid draws may copy without blending
   bool text = false;  // owned by the text cache, which may drop it
   std::vector<uint8_t> rgba;     // straight (not premultiplied) RGBA, row by row
+  std::string later;             // IMG_LATER: the file's bytes, until rgba is made from them
   std::vector<uint8_t> mask[4];  // 1 where opaque, per quarter turn, made when first asked
   SDL_Texture* tex[4] = {nullptr, nullptr, nullptr, nullptr};
   uint32_t tex_generation[4] = {0, 0, 0, 0};  // renderer the texture belongs to
@@ -130,6 +131,7 @@ void draw_record_image(image_rec* img, int x, int y, bool text);
 // Before an image is deleted: rasterises what still draws it, then makes the recorded
 // lists forget it (text: every text image), so no list is left pointing at freed memory.
 void draw_forget(const image_rec* img, bool all_text);
+void draw_forget_all(const std::vector<image_rec*>& sorted);  // in one pass over the lists
 // Desktop, before a present: when the frame ends with the game's pointer and the system
 // cursor can show it exactly, takes it out of the frame and shows it as the cursor;
 // otherwise hides the cursor and leaves the pointer to be drawn.
@@ -138,6 +140,8 @@ void draw_cursor_quit();
 
 // images.cpp
 image_rec* image_new(int w, int h, std::vector<uint8_t>&& rgba, int flags);
+// An IMG_LATER image's pixels, decoded at the first call; every reader of rgba asks.
+void image_settle(image_rec* img);
 const std::vector<uint8_t>& image_mask(image_rec* img, int quarter);
 void image_rect_turned(const image_rec* img, int x, int y, int quarter, int& left, int& top,
                        int& w, int& h);

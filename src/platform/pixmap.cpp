@@ -1,8 +1,10 @@
 // Pixel maps and PNG files through libpng. No SDL here: the tools link this alone.
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -113,6 +115,27 @@ bool png_decode(const std::string& bytes, const std::string& name, pixmap_type& 
   png_destroy_read_struct(&png, &info, nullptr);
   out = std::move(pm);
   return true;
+}
+
+bool png_intact(const std::string& bytes) {
+  if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0)
+    return false;
+  auto be32 = [&](size_t at) {
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data()) + at;
+    return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
+           static_cast<uint32_t>(b[2]) << 8 | b[3];
+  };
+  for (size_t at = 8; bytes.size() - at >= 12;) {
+    const uint32_t len = be32(at);
+    if (len > bytes.size() - at - 12) return false;
+    const char* type = bytes.data() + at + 4;
+    if (at == 8 && std::memcmp(type, "IHDR", 4) != 0) return false;
+    const uLong sum = crc32(0, reinterpret_cast<const Bytef*>(type), len + 4);
+    if (sum != be32(at + 8 + len)) return false;
+    if (std::memcmp(type, "IEND", 4) == 0) return true;
+    at += 12 + static_cast<size_t>(len);
+  }
+  return false;
 }
 
 bool png_encode(const pixmap_type& pm, int level, std::string& bytes) {

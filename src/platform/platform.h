@@ -35,6 +35,9 @@ bool png_load(const std::string& path, pixmap_type& out, std::string* why = null
 // The same for a PNG already in memory; name is used in the reason.
 bool png_decode(const std::string& bytes, const std::string& name, pixmap_type& out,
                 std::string* why = nullptr);
+// Every chunk whole with its check sum right, the header first and the end last: what
+// a file cut short or damaged on disk fails, found without inflating a pixel.
+bool png_intact(const std::string& bytes);
 // Encodes RGBA PNG at zlib level 0..9 into bytes.
 bool png_encode(const pixmap_type& pm, int level, std::string& bytes);
 // Writes RGBA PNG at zlib level 0..9 through write_file (mode as there). False when
@@ -141,10 +144,12 @@ void present();
 // ---------------------------------------------------------------- images
 struct image_rec;
 using image = image_rec*;  // nullptr: no image
-enum image_flags { IMG_PLAIN = 0, IMG_MASKED = 1, IMG_FILTERED = 2 };
+enum image_flags { IMG_PLAIN = 0, IMG_MASKED = 1, IMG_FILTERED = 2, IMG_LATER = 4 };
 
 // Loads a PNG or BMP. Masked: pixels of colour (0, 0, 0) become transparent. Filtered:
 // smoothed when scaled or turned. nullptr when the file is missing or refused.
+// Later: a PNG is read and checked (png_intact) now, and its pixels decoded when the
+// image is first drawn or tested; should they fail even so, it stays transparent.
 image load_image(const std::string& path, int flags);
 image image_from_pixmap(const pixmap_type& pm, int flags);
 // The same, taking the pixel map's pixels over instead of copying them; pm is left empty.
@@ -161,6 +166,8 @@ bool image_file_size(const std::string& path, int& w, int& h);
 bool image_head_size(const std::string& head, int& w, int& h);
 // Releases an image (nullptr is fine). Piece images are replaced when a jigsaw loads.
 void free_image(image img);
+// Releases them all (nullptrs are fine) for the price of one: a jigsaw's worth at once.
+void free_images(std::vector<image>& imgs);
 int image_width(image img);
 int image_height(image img);
 void image_handle(image img, int x, int y);  // the point placed at the drawing position

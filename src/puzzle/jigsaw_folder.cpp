@@ -2,6 +2,7 @@
 // state, with each piece's neighbours, border flag and characteristic colour.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -37,17 +38,27 @@ constexpr size_t keep_folder_bytes = 32 << 20;
 // For an even count the upper of the two middle values is taken. A channel has only
 // 256 values, so counting them finds the median without copying or sorting a pixel.
 void colour_of(const pixmap_type& pm, int& r, int& g, int& b) {
-  uint32_t hist[3][256] = {};
+  // Neighbouring pixels mostly share their values, and two counts of one value in a
+  // row wait for each other: pixels are taken in pairs, each counted in its own half.
+  uint32_t hist[2][3][256] = {};
   const size_t count = std::min(static_cast<size_t>(pm.w) * pm.h, pm.rgba.size() / 4);
   const uint8_t* p = pm.rgba.data();
   uint32_t n = 0;
-  for (size_t i = 0; i < count; ++i, p += 4) {
-    if ((p[0] | p[1] | p[2]) == 0) continue;
-    ++hist[0][p[0]];
-    ++hist[1][p[1]];
-    ++hist[2][p[2]];
+  auto tally = [&](uint32_t(&h)[3][256], size_t i) {
+    uint32_t v;  // R, G, B, A from the lowest byte up
+    std::memcpy(&v, p + 4 * i, 4);
+    if ((v & 0xffffff) == 0) return;
+    ++h[0][v & 255];
+    ++h[1][v >> 8 & 255];
+    ++h[2][v >> 16 & 255];
     ++n;
+  };
+  size_t i = 0;
+  for (; i + 1 < count; i += 2) {
+    tally(hist[0], i);
+    tally(hist[1], i + 1);
   }
+  if (i < count) tally(hist[0], i);
   int out[3] = {0, 0, 0};
   if (n > 0) {
     // The value at position n / 2 from 0 of the sorted list: the first value whose
@@ -55,7 +66,7 @@ void colour_of(const pixmap_type& pm, int& r, int& g, int& b) {
     for (int c = 0; c < 3; ++c) {
       uint32_t seen = 0;
       int v = 0;
-      while ((seen += hist[c][v]) <= n / 2) ++v;
+      while ((seen += hist[0][c][v] + hist[1][c][v]) <= n / 2) ++v;
       out[c] = v;
     }
   }
@@ -228,10 +239,12 @@ int load_fixed(const std::string& name) {
   gnr = f.rows;
   gnc = f.cols;
   gtot = f.rows * f.cols;
+  std::vector<image> old;  // the jigsaw's images this one replaces
+  old.reserve(max_pieces);
   for (int k = 1; k <= gtot; ++k) {
     piece_type& p = gpiece[k];
     const piece_type& q = f.pieces[k];
-    free_image(p.img);
+    old.push_back(p.img);
     // Position, turn and box stay: the caller scatters or restores them next.
     p.img = q.img;
     p.x0 = q.x0;
@@ -252,9 +265,10 @@ int load_fixed(const std::string& name) {
   }
   // Images of pieces beyond the new count belong to no jigsaw any more.
   for (int k = gtot + 1; k <= max_pieces; ++k) {
-    free_image(gpiece[k].img);
+    old.push_back(gpiece[k].img);
     gpiece[k].img = nullptr;
   }
+  free_images(old);
 
   if (!gbgd_save) {
     gred = 115;
@@ -268,7 +282,8 @@ int load_fixed(const std::string& name) {
   }
 
   free_image(gpic_img);
-  gpic_img = load_image(dir + "/tn.png", IMG_PLAIN);
+  // Decoded when first shown: the player waits for the pieces, not for the picture.
+  gpic_img = load_image(dir + "/tn.png", IMG_PLAIN | IMG_LATER);
   gpic_visible = 0;
   if (gpic_img) {
     gpic_w = image_width(gpic_img);

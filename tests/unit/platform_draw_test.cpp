@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <zlib.h>
+
 #include "platform/internal.h"
 #include "platform/platform.h"
 
@@ -356,6 +358,74 @@ TEST_F(PlatformDraw, ImagesLoadMaskedFromBmpAndRefuseBadFiles) {
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::ofstream(dir + "qv_short.bmp", std::ios::binary) << bytes.substr(0, 30);
   EXPECT_FALSE(pixmap_load(dir + "qv_short.bmp", pm, &why));
+}
+
+// A picture decoded when first used: drawn and tested exactly as one decoded at once;
+// damage found at load as decoding would find it; pixels that fail after all stay
+// transparent.
+TEST_F(PlatformDraw, ImagesDecodedLaterDrawAsDecodedAtOnce) {
+  const std::string dir = ::testing::TempDir();
+  pixmap_type pm;
+  pm.w = 7, pm.h = 5;
+  for (int i = 0; i < pm.w * pm.h; ++i)
+    pm.rgba.insert(pm.rgba.end(), {uint8_t(i * 7), uint8_t(200 - i), 90, uint8_t(i % 6 ? 255 : 0)});
+  std::string good;
+  ASSERT_TRUE(png_encode(pm, 6, good));
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(dir + name, std::ios::binary) << bytes;
+    return dir + name;
+  };
+  const size_t idat = good.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  std::string flipped = good;
+  flipped[idat + 6] ^= 0x20;
+  // Garbage inside the compressed pixels, its check sum made right again: only
+  // inflating finds it.
+  std::string crafted = flipped;
+  const uint32_t len = static_cast<uint8_t>(good[idat - 1]) | static_cast<uint8_t>(good[idat - 2]) << 8;
+  uLong sum = crc32(0, reinterpret_cast<const Bytef*>(crafted.data() + idat), len + 4);
+  for (int k = 0; k < 4; ++k) crafted[idat + 4 + len + k] = static_cast<char>(sum >> (24 - 8 * k));
+  EXPECT_TRUE(png_intact(good));
+  EXPECT_TRUE(png_intact(crafted));
+
+  struct refused_case {
+    const char* name;
+    std::string bytes;
+  };
+  for (const refused_case& c : {refused_case{"cut short", good.substr(0, good.size() - 20)},
+                                refused_case{"a byte damaged", flipped},
+                                refused_case{"no end", good.substr(0, good.size() - 12)}}) {
+    EXPECT_FALSE(png_intact(c.bytes)) << c.name;
+    EXPECT_EQ(load_image(write("qv_later_bad.png", c.bytes), IMG_PLAIN | IMG_LATER), nullptr)
+        << c.name;
+  }
+
+  const std::string path = write("qv_later.png", good);
+  image now = load_image(path, IMG_MASKED);
+  image later = load_image(path, IMG_MASKED | IMG_LATER);
+  ASSERT_NE(later, nullptr);
+  EXPECT_EQ(image_width(later), 7);
+  EXPECT_EQ(image_height(later), 5);
+  image dot = solid_image(1, 1, {255, 255, 255});
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x)
+      EXPECT_EQ(images_collide(later, 0, 0, 0, dot, x, y, 0),
+                images_collide(now, 0, 0, 0, dot, x, y, 0)) << x << "," << y;
+  cls();
+  draw_image(now, 0, 0);
+  const pixmap_type want = grab_pixmap(0, 0, 7, 5);
+  cls();
+  draw_image(load_image(path, IMG_MASKED | IMG_LATER), 0, 0);
+  EXPECT_EQ(grab_pixmap(0, 0, 7, 5).rgba, want.rgba);
+
+  image failed = load_image(write("qv_later_crafted.png", crafted), IMG_PLAIN | IMG_LATER);
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(image_width(failed), 7);
+  set_cls_color(1, 2, 3);
+  cls();
+  draw_image(failed, 0, 0);
+  EXPECT_EQ(pixel(3, 2), (rgb{1, 2, 3}));
+  EXPECT_FALSE(images_collide(failed, 0, 0, 0, dot, 3, 2, 0));
 }
 
 // Every screen pixel the renderer lights must be exactly the pixels the collision test
