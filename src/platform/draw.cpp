@@ -135,6 +135,11 @@ void draw_rect(int x, int y, int w, int h) {
 }
 
 void draw_record_image(image_rec* img, int x, int y, bool text) {
+  // The frame shown last is the best guess of what comes next: an image a few commands
+  // on there is asked for now. A still table, drawn after a rest has let the caches go
+  // cold, then waits for memory once, not once for each of its 300 pieces in turn.
+  const size_t ahead = g_list.size() + 8;
+  if (ahead < g_shown.size()) __builtin_prefetch(g_shown[ahead].img);
   if (!img || img->w <= 0 || img->h <= 0) return;
   image_settle(img);  // recording looks at its pixels (opaque)
   draw_cmd_type c;

@@ -20,7 +20,8 @@
 //    the pointer). Input waits for the next tick, which takes the newest position with
 //    it: 50 wake-ups a second instead of one per motion on top.
 //  - rest: half a second of ticks with no input and nothing new shown. Ticks come every
-//    250 ms, and input still wakes the loop at once. One late tick stands for the missed
+//    250 ms (after two seconds of rest, every second: tick_step_ms), and input still
+//    wakes the loop at once. One late tick stands for the missed
 //    ones, as always. Whatever the game times goes by the clock and shows from its first
 //    step (a flight, the zoom), and the waits that show nothing (the celebration's) run
 //    inside one pass, so a resting loop delays nothing a player could see.
@@ -69,6 +70,8 @@ static woke_by g_woke = woke_by::input;  // what started the pass now ending
 static bool g_tick_moved = false;        // that tick took pointer motion with it
 static const int rest_after_ticks = 25;
 static const int rest_tick_ms = 250;
+static const int deep_rest_after_ticks = rest_after_ticks + 8;  // two seconds of rest
+static const int deep_rest_tick_ms = 1000;
 
 static uint64_t pack_point(int x, int y) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
@@ -130,10 +133,20 @@ static bool tick_due() {
   if (!g_timer_started) return false;
   const Uint32 now = SDL_GetTicks();
   if (static_cast<int32_t>(now - g_next_tick) < 0) return false;
-  const Uint32 step = static_cast<Uint32>(g_pace == pace_kind::rest ? rest_tick_ms : g_tick_ms);
+  const Uint32 step = static_cast<Uint32>(tick_step_ms(g_pace, g_still_ticks, g_tick_ms));
   g_next_tick += step;
   if (static_cast<int32_t>(now - g_next_tick) >= 0) g_next_tick = now + step;
   return true;
+}
+
+// A still table's tick costs little, but its wake-up costs the same every time: on a
+// virtual machine a fifth of a millisecond, cache misses and the kernel's share. Nothing
+// the game shows changes by the clock alone while nothing moves (notices stay until a
+// key or click; what is timed animates, and so never rests), so after two seconds of
+// rest one tick a second is enough to be sure of it.
+int tick_step_ms(pace_kind pace, int still_ticks, int tick_ms) {
+  if (pace != pace_kind::rest) return tick_ms;
+  return still_ticks >= deep_rest_after_ticks ? deep_rest_tick_ms : rest_tick_ms;
 }
 
 pace_kind next_pace(pace_kind pace, woke_by woke, bool tick_moved, bool shown, int& still_ticks) {

@@ -48,8 +48,8 @@ image_rec* image_new(int w, int h, std::vector<uint8_t>&& rgba, int flags) {
   return img;
 }
 
-void image_settle(image_rec* img) {
-  if (img->later.empty()) return;
+void image_decode_later(image_rec* img) {
+  img->later_pending = false;
   std::string bytes;
   bytes.swap(img->later);
   pixmap_type pm;
@@ -357,6 +357,7 @@ image load_image(const std::string& path, int flags) {
       img->w = w;
       img->h = h;
       img->later = std::move(bytes);
+      img->later_pending = true;
       return img;
     }
     // Not a PNG (a BMP is decoded now), or a damaged one, refused as decoding would.

@@ -27,7 +27,7 @@ struct soft_turn_type {
 
 // An image keeps its pixels on the CPU for collision and for remaking textures; the
 // textures (one per quarter turn actually drawn) are made on first use.
-struct image_rec {
+struct alignas(64) image_rec {  // the fields a frame reads in one cache line
   uint64_t id = 0;  // unique for the run: recorded frames compare images by it
   int w = 0;
   int h = 0;
@@ -36,8 +36,12 @@ struct image_rec {
   int flags = IMG_PLAIN;
   bool opaque = false;  // every pixel alpha 255: solid draws may copy without blending
   bool text = false;  // owned by the text cache, which may drop it
+  // IMG_LATER: the file's bytes are kept until rgba is made from them. The flag sits
+  // with the fields every recorded frame reads: a still frame of 300 pieces, drawn
+  // after the caches have gone cold, waits for one line of memory per piece, not two.
+  bool later_pending = false;
+  std::string later;
   std::vector<uint8_t> rgba;     // straight (not premultiplied) RGBA, row by row
-  std::string later;             // IMG_LATER: the file's bytes, until rgba is made from them
   std::vector<uint8_t> mask[4];  // 1 where opaque, per quarter turn, made when first asked
   SDL_Texture* tex[4] = {nullptr, nullptr, nullptr, nullptr};
   uint32_t tex_generation[4] = {0, 0, 0, 0};  // renderer the texture belongs to
@@ -87,6 +91,8 @@ enum class pace_kind { live, hover, rest };
 enum class woke_by { tick, motion, input };
 // `still_ticks` counts tick passes in a row with no input and nothing new shown.
 pace_kind next_pace(pace_kind pace, woke_by woke, bool tick_moved, bool shown, int& still_ticks);
+// Milliseconds from one tick to the next at that pace, with `tick_ms` the timer's own.
+int tick_step_ms(pace_kind pace, int still_ticks, int tick_ms);
 
 // gl_probe.cpp
 // Starts finding out, in a child process, whether OpenGL here draws in software. Called
@@ -141,7 +147,10 @@ void draw_cursor_quit();
 // images.cpp
 image_rec* image_new(int w, int h, std::vector<uint8_t>&& rgba, int flags);
 // An IMG_LATER image's pixels, decoded at the first call; every reader of rgba asks.
-void image_settle(image_rec* img);
+void image_decode_later(image_rec* img);
+inline void image_settle(image_rec* img) {
+  if (img->later_pending) image_decode_later(img);
+}
 const std::vector<uint8_t>& image_mask(image_rec* img, int quarter);
 void image_rect_turned(const image_rec* img, int x, int y, int quarter, int& left, int& top,
                        int& w, int& h);

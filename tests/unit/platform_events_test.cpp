@@ -176,6 +176,17 @@ TEST(PaceRule, FollowsWhatWokeThePassAndWhetherItShowedAnything) {
     EXPECT_EQ(next_pace(c.pace, c.woke, c.tick_moved, c.shown, still), c.want) << c.what;
     EXPECT_EQ(still, c.still_after) << c.what;
   }
+  // The tick's step: the timer's own until the rest, a quarter second at first, then a
+  // second; every other pace keeps the timer's step however long it has been still.
+  struct step_case {
+    P pace;
+    int still, want_ms;
+  };
+  for (const step_case& c : {step_case{P::live, 0, 20}, step_case{P::hover, 30, 20},
+                             step_case{P::live, 100, 20}, step_case{P::rest, 25, 250},
+                             step_case{P::rest, 32, 250}, step_case{P::rest, 33, 1000},
+                             step_case{P::rest, 5000, 1000}})
+    EXPECT_EQ(tick_step_ms(c.pace, c.still, 20), c.want_ms) << int(c.pace) << " " << c.still;
 }
 
 // ---------------------------------------------------------------- desktop event path

@@ -43,13 +43,13 @@ def run(*args, **kw):
     return subprocess.run(args, capture_output=True, text=True, **kw).stdout.strip()
 
 
-def cpu_ns(pid, sound_only=False):
-    """CPU time of the process in nanoseconds, summed over its threads from the
-    scheduler's own count (/proc/.../schedstat): /proc/PID/stat counts in 10 ms clock
-    ticks, too coarse for a program that sleeps nearly all the time. With `sound_only`,
-    only the sound threads (SDL names them SDLAudio...): the music's decoding and
-    mixing, which the game pays for whatever is on the screen."""
-    total = 0
+def thread_ns(pid, sound_only=False):
+    """CPU time of each thread of the process in nanoseconds, from the scheduler's own
+    count (/proc/.../schedstat): /proc/PID/stat counts in 10 ms clock ticks, too coarse
+    for a program that sleeps nearly all the time. With `sound_only`, only the sound
+    threads (SDL names them SDLAudio...): the music's decoding and mixing, which the
+    game pays for whatever is on the screen."""
+    out = {}
     for tid in os.listdir(f'/proc/{pid}/task'):
         try:
             if sound_only:
@@ -57,10 +57,29 @@ def cpu_ns(pid, sound_only=False):
                     if not f.read().startswith('SDLAudio'):
                         continue
             with open(f'/proc/{pid}/task/{tid}/schedstat') as f:
-                total += int(f.read().split()[0])
+                out[tid] = int(f.read().split()[0])
         except OSError:
             continue  # the thread ended meanwhile
-    return total
+    return out
+
+
+class cpu_counter:
+    """CPU time a process spends from now on, threads that start or end meanwhile
+    included: the game closes its sound device, and the sound thread with it, after a
+    silence, and a thread's count is gone with it. Sampled every 100 ms, so an ended
+    thread's count is known to within its last tenth of a second."""
+
+    def __init__(self, pid, sound_only=False):
+        self.pid, self.sound_only = pid, sound_only
+        self.first = thread_ns(pid, sound_only)
+        self.last = dict(self.first)
+
+    def sample(self):
+        self.last.update(thread_ns(self.pid, self.sound_only))
+
+    def ns(self):
+        self.sample()
+        return sum(v - self.first.get(t, 0) for t, v in self.last.items())
 
 
 def memory(pid):
@@ -271,13 +290,18 @@ def measure(pids, seconds, driver_script=None, profile=None):
                                 stderr=subprocess.DEVNULL)
         time.sleep(0.5)
     t0 = time.time()
-    c0 = {k: cpu_ns(p) for k, p in pids.items()}
-    a0 = cpu_ns(pids['game'], sound_only=True)
+    counters = {k: cpu_counter(p) for k, p in pids.items()}
+    counters['game_audio'] = cpu_counter(pids['game'], sound_only=True)
+    driver = None
     if driver_script:
-        subprocess.run(['xdotool', '-'], input=driver_script, text=True,
-                       capture_output=True)
-    else:
-        time.sleep(seconds)
+        driver = subprocess.Popen(['xdotool', '-'], stdin=subprocess.PIPE, text=True,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        driver.stdin.write(driver_script)
+        driver.stdin.close()
+    while (driver.poll() is None) if driver else (time.time() - t0 < seconds):
+        time.sleep(0.1)
+        for c in counters.values():
+            c.sample()
     dt = time.time() - t0
     if perf:
         perf.send_signal(2)
@@ -287,9 +311,7 @@ def measure(pids, seconds, driver_script=None, profile=None):
         lines = [l for l in top.splitlines() if l.strip() and not l.startswith('#')]
         with open(profile + '.top', 'w') as f:
             f.write('\n'.join(lines[:10]) + '\n')
-    out = {k: 100.0 * (cpu_ns(p) - c0[k]) / 1e9 / dt for k, p in pids.items()}
-    out['game_audio'] = 100.0 * (cpu_ns(pids['game'], sound_only=True) - a0) / 1e9 / dt
-    return out
+    return {k: 100.0 * c.ns() / 1e9 / dt for k, c in counters.items()}
 
 
 # ---- the lag phase
@@ -512,7 +534,8 @@ def quarvel(stage, size):
     pointer_to(wx + ww // 2, wy + wh // 2)  # keys go to the window under the pointer
     for k in (['f'] if size == 'large' else []) + ['r', 'y', 'u']:
         key(k)
-    time.sleep(2)
+    # U turns one piece upright a tick: the table is still only once all have turned.
+    time.sleep(2 + pieces / 50)
     wx, wy, ww, wh = window_geometry(win)
     report('quarvel-' + size, 'start', {'pieces': pieces, 'mapped_s': mapped,
                                         'rss_mb': rss_start, 'hwm_mb': hwm_start})
