@@ -267,11 +267,12 @@ static SDL_BlendMode image_blend(const draw_cmd_type& c) {
 // SDL's software renderer blends every pixel of a texture, the transparent surround of
 // a piece included. A back buffer in memory instead takes an upright, unscaled,
 // untinted image row by row as spans (see soft_turn_type): the transparent surround
-// skipped, opaque stretches copied, and only the spans' ends blended, many pixels at a
-// time, in bands of the buffer that stay in the cache. The blend must be SDL's own to the last bit (a
-// damaged repaint and a full redraw must agree, and the two paths meet in one frame),
-// and SDL picks its blender by build and processor, so the candidates are tried once
-// against SDL on a private buffer, and only one that matches it everywhere is used.
+// skipped, opaque stretches copied, only the spans' ends blended, many pixels at a
+// time, and a frame drawn in bands of the buffer that stay in the cache. The blend
+// must be SDL's own to the last bit (a damaged repaint and a full redraw must agree,
+// and the two paths meet in one frame), and SDL picks its blender by build and
+// processor, so the candidates are tried once against SDL on a private buffer, and
+// only one that matches it everywhere is used.
 namespace {
 
 using blend_fn = uint32_t (*)(uint32_t s, uint32_t d);
@@ -441,11 +442,12 @@ template <int bytes>
   std::memcpy(d + n - per, &last, bytes);
 }
 
-// What a call draws: rows [y, y_end) of a turned image whose left edge lands at x0, within
-// columns [left, right) of buffer s. `at` is the image's stream (see soft_turn_type) at
-// row y's header, and is left at row y_end's. [next, next_end) is the stream of the image
-// drawn after this one, asked for a few lines a row while this one is drawn: a frame
-// draws a few rows of each of many images, too few for the processor to see a pattern.
+// What a call draws: rows [y, y_end) of a turned image whose left edge lands at x0,
+// within columns [left, right) of buffer s. `at` is the image's stream (see
+// soft_turn_type) at row y's header, and is left at row y_end's. [next, next_end) is
+// the stream of the image drawn after this one, asked for a few lines a row while this
+// one is drawn: a band takes a few rows of each of many images, too few for the
+// processor to see a pattern in.
 struct soft_rows_type {
   SDL_Surface* s = nullptr;
   const uint32_t* at = nullptr;
@@ -455,7 +457,7 @@ struct soft_rows_type {
 };
 
 // How one build draws a span: K::span blends a span of any length, K::copy copies an
-// opaque stretch, and K::bytes (0: none) is the vector width of blend_ends.
+// opaque stretch, and K::bytes (0: none) is the vector width of K::ends.
 template <blend_fn F>
 struct scalar_kernel {
   static constexpr int bytes = 0;
@@ -757,8 +759,10 @@ size_t soft_draw_banded(const draw_cmd_type* cmds, size_t n, const SDL_Rect* wit
     top = std::min(top, j.top), bottom = std::max(bottom, j.bottom);
     left = std::min(left, j.box.x), right = std::max(right, j.box.x + j.box.w);
   }
-  // A band of about 48 KB: the first level cache's size on most of today's processors.
-  const int band = std::clamp(48 * 1024 / (4 * std::max(1, right - left)), 4, 256);
+  // Bands of about 96 KB of the buffer: well inside the second level cache of today's
+  // processors, with room beside them for the images' rows (smaller bands measured
+  // slower: each image's rows are then read in more, shorter pieces).
+  const int band = std::clamp(96 * 1024 / (4 * std::max(1, right - left)), 4, 256);
   const int bands = (bottom - top + band - 1) / band;
   // Jobs sorted by the band they start in, in drawing order within it (a counting sort).
   g_band_start.assign(static_cast<size_t>(bands) + 1, 0);
@@ -768,7 +772,8 @@ size_t soft_draw_banded(const draw_cmd_type* cmds, size_t n, const SDL_Rect* wit
   {
     std::vector<uint32_t>& fill = g_merged;
     fill.assign(g_band_start.begin(), g_band_start.end() - 1);
-    for (uint32_t i = 0; i < g_jobs.size(); ++i) g_starting[fill[(g_jobs[i].top - top) / band]++] = i;
+    for (uint32_t i = 0; i < g_jobs.size(); ++i)
+      g_starting[fill[(g_jobs[i].top - top) / band]++] = i;
   }
   g_active.clear();
   for (int b = 0; b < bands; ++b) {

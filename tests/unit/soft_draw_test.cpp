@@ -206,7 +206,8 @@ image span_image(int seed) {
         break;
       default: {
         const int len = 1 + r % 34, at = r % 11;
-        for (int x = at; x < at + len; ++x) put(x, x == at || x == at + len - 1 ? soft(x) : 255);
+        for (int x = at; x < at + len; ++x)
+          put(x, x == at || x == at + len - 1 ? soft(x) : 255);
         break;
       }
     }
@@ -276,9 +277,9 @@ TEST_F(SoftDraw, EveryBlendersVectorsMatchItsPixelByPixelForm) {
       for (int most : {16, 32, 64}) {
         draw_soft_force(blender, most);
         draw_span_frame(back, imgs, frame);
-        EXPECT_EQ(differing(by_pixel, grab_pixmap(0, 0, screen_w, screen_h),
-                            "blender " + std::to_string(blender) + " at " + std::to_string(most)),
-                  0);
+        const std::string what =
+            "blender " + std::to_string(blender) + " at " + std::to_string(most);
+        EXPECT_EQ(differing(by_pixel, grab_pixmap(0, 0, screen_w, screen_h), what), 0);
       }
     }
   free_image(back);
