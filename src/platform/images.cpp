@@ -134,38 +134,55 @@ void image_turned_argb(const image_rec* img, int quarter, std::vector<uint32_t>&
 }
 
 // Made straight from the upright pixels: each turned row's ends found by their alpha
-// bytes, and only the span between them turned and kept.
+// bytes, the stream sized from them at once, and only the span between them turned and
+// kept. (Part of every jigsaw's start: a piece is made on its first draw.)
 const soft_turn_type& image_soft_turn(image_rec* img, int quarter) {
   soft_turn_type& t = img->soft[quarter & 3];
   if (!t.rows.empty() || img->w <= 0 || img->h <= 0) return t;
   const int tw = (quarter & 1) ? img->h : img->w;
   const int th = (quarter & 1) ? img->w : img->h;
+  std::vector<int> first(static_cast<size_t>(th)), last(static_cast<size_t>(th));
+  size_t size = 0;
   for (int ty = 0; ty < th; ++ty) {
     const turn_walk walk = turned_row(img, quarter, ty);
-    const uint8_t* from = img->rgba.data() + walk.start * 4;
+    const uint8_t* alpha = img->rgba.data() + walk.start * 4 + 3;
     const ptrdiff_t step = walk.step * 4;
-    auto alpha = [&](int tx) { return from[step * tx + 3]; };
-    int first = 0, last = tw - 1;
-    while (first < tw && alpha(first) == 0) ++first;
-    if (first == tw) {
-      t.rows.insert(t.rows.end(), {0u, 0u});
+    int a = 0, b = tw - 1;
+    while (a < tw && alpha[step * a] == 0) ++a;
+    while (b > a && alpha[step * b] == 0) --b;
+    first[ty] = a, last[ty] = b;
+    size += 2 + static_cast<size_t>(a < tw ? b + 1 - a : 0);
+  }
+  t.rows.resize(size);
+  uint32_t* out = t.rows.data();
+  for (int ty = 0; ty < th; ++ty) {
+    const int a = first[ty], b = last[ty];
+    if (a == tw) {
+      out[0] = out[1] = 0;
+      out += 2;
       continue;
     }
-    while (alpha(last) == 0) --last;
-    const size_t head = t.rows.size();
-    const int len = last + 1 - first;
-    t.rows.resize(head + 2 + static_cast<size_t>(len));
-    uint32_t* to = t.rows.data() + head + 2 - first;
-    int best_at = first, best_len = 0, run = 0;
-    for (int tx = first; tx <= last; ++tx) {
-      to[tx] = argb_of(from + step * tx);
-      run = alpha(tx) == 255 ? run + 1 : 0;
-      if (run > best_len) best_len = run, best_at = tx + 1 - run;
+    const turn_walk walk = turned_row(img, quarter, ty);
+    const uint8_t* from = img->rgba.data() + (walk.start + a * walk.step) * 4;
+    const ptrdiff_t step = walk.step * 4;
+    const int len = b + 1 - a;
+    uint32_t* to = out + 2;
+    if (step == 4) {  // upright rows: a straight loop the compiler runs many at a time
+      for (int i = 0; i < len; ++i) to[i] = argb_of(from + 4 * i);
+    } else {
+      for (int i = 0; i < len; ++i) to[i] = argb_of(from + step * i);
     }
-    const uint32_t lead = static_cast<uint32_t>(best_at - first);
-    const uint32_t trail = static_cast<uint32_t>(len) - lead - static_cast<uint32_t>(best_len);
-    t.rows[head] = static_cast<uint32_t>(first) | static_cast<uint32_t>(len) << 16;
-    t.rows[head + 1] = lead | trail << 16;
+    // The longest opaque stretch.
+    int best_at = 0, best_len = 0, run = 0;
+    for (int i = 0; i < len; ++i) {
+      run = to[i] >> 24 == 255 ? run + 1 : 0;
+      if (run > best_len) best_len = run, best_at = i + 1 - run;
+    }
+    const uint32_t lead = static_cast<uint32_t>(best_at);
+    const uint32_t trail = static_cast<uint32_t>(len - best_at - best_len);
+    out[0] = static_cast<uint32_t>(a) | static_cast<uint32_t>(len) << 16;
+    out[1] = lead | trail << 16;
+    out += 2 + len;
   }
   return t;
 }
