@@ -885,7 +885,12 @@ static void execute_cmds(const draw_cmd_type* cmds, size_t n, const SDL_Rect* wi
 }
 
 static void execute_range(size_t from, size_t to) {
-  for (size_t i = from; i < to; ++i) damage_add(cmd_bounds(g_list[i]));
+  // From a full-screen cls on, the whole screen is damaged whatever follows; measuring
+  // 300 pieces' bounds one by one would only say so again.
+  if (from == 0 && from < to && g_list_full)
+    damage_all();
+  else
+    for (size_t i = from; i < to; ++i) damage_add(cmd_bounds(g_list[i]));
   if (from < to) execute_cmds(g_list.data() + from, to - from, nullptr);
 }
 
