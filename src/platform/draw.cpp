@@ -273,11 +273,13 @@ static SDL_BlendMode image_blend(const draw_cmd_type& c) {
 //
 // SDL's software renderer blends every pixel of a texture, the transparent surround of
 // a piece included. A back buffer in memory instead takes an upright, unscaled,
-// untinted image as runs: transparent ones skipped, opaque ones copied whole, and only
-// the translucent edge pixels blended. The blend must be SDL's own to the last bit (a
-// damaged repaint and a full redraw must agree, and the two paths meet in one frame),
-// and SDL picks its blender by build and processor, so the candidates are tried once
-// against SDL on a private buffer, and only one that matches it everywhere is used.
+// untinted image row by row as spans (see soft_turn_type): the transparent surround
+// skipped, opaque stretches copied, only the spans' ends blended, many pixels at a
+// time, and a frame drawn in bands of the buffer that stay in the cache. The blend
+// must be SDL's own to the last bit (a damaged repaint and a full redraw must agree,
+// and the two paths meet in one frame), and SDL picks its blender by build and
+// processor, so the candidates are tried once against SDL on a private buffer, and
+// only one that matches it everywhere is used.
 namespace {
 
 using blend_fn = uint32_t (*)(uint32_t s, uint32_t d);
@@ -322,59 +324,271 @@ uint32_t blend_generic(uint32_t s, uint32_t d) {
   return out | (a + (255 - a) * (d >> 24) / 255) << 24;
 }
 
-// Draws the rows of turned image t whose top-left lands at (x0, y0) into buffer s,
-// within box (inside the buffer): opaque runs copied, translucent ones blended by F,
-// which is made part of the loop (edge runs are mostly a pixel or two long).
+// ---- spans
+//
+// A span is drawn pixel by pixel as SDL's blit draws it: alpha 255 copied, alpha 0 left
+// alone, the rest blended by the candidate. The vector forms below do the same to many
+// pixels at once, with the same arithmetic lane by lane, so their results are the
+// scalar candidate's to the bit; the selection of source or buffer by alpha is made
+// after blending, on every pixel.
+
 template <blend_fn F>
-void soft_rows(SDL_Surface* s, const soft_turn_type& t, int x0, int y0, int tw, int th,
-               const SDL_Rect& box) {
-  const int left = box.x, right = box.x + box.w;
-  const int top = std::max(box.y, y0), bottom = std::min(box.y + box.h, y0 + th);
-  // A piece's rows lie a buffer's width apart, too far for the processor to guess:
-  // both ends of the rows a few ahead are asked for early, so that the blends at the
-  // piece's edges find them at hand.
-  const int ahead = 6;
-  auto buffer_row = [s](int y) {
-    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
-                                       static_cast<size_t>(y) * s->pitch);
-  };
-  const int near_x = std::max(left, x0), far_x = std::min(right, x0 + tw) - 1;
-  auto ask = [&](int y) {
-    if (near_x > far_x) return;
-    __builtin_prefetch(buffer_row(y) + near_x, 1);
-    __builtin_prefetch(buffer_row(y) + far_x, 1);
-  };
-  for (int y = top; y < std::min(bottom, top + ahead); ++y) ask(y);
-  for (int y = top; y < bottom; ++y) {
-    const int ty = y - y0;
-    uint32_t* row = buffer_row(y);
-    if (y + ahead < bottom) ask(y + ahead);
-    const uint32_t* from = t.argb.data() + static_cast<size_t>(ty) * tw;
-    for (uint32_t i = t.row_first[ty]; i < t.row_first[ty + 1]; ++i) {
-      const soft_run_type& r = t.runs[i];
-      const int a = std::max(left - x0, static_cast<int>(r.x));
-      const int b = std::min(right - x0, r.x + r.len);
-      if (a >= b) continue;
-      if (r.opaque) {
-        std::memcpy(row + x0 + a, from + a, static_cast<size_t>(b - a) * 4);
-      } else {
-        for (int x = a; x < b; ++x) row[x0 + x] = F(from[x], row[x0 + x]);
-      }
-    }
+inline void span_scalar(uint32_t* d, const uint32_t* s, int n) {
+  for (int i = 0; i < n; ++i) {
+    const uint32_t a = s[i] >> 24;
+    if (a == 255)
+      d[i] = s[i];
+    else if (a != 0)
+      d[i] = F(s[i], d[i]);
   }
 }
 
-using soft_rows_fn = void (*)(SDL_Surface*, const soft_turn_type&, int, int, int, int,
-                              const SDL_Rect&);
+// Vectors of `bytes` bytes as 32-bit pixels and as 16-bit channels: the compiler's own
+// vector types, so one source serves SSE2, AVX2, AVX-512 and NEON alike.
+template <int bytes>
+struct lanes;
+#define QV_LANES(bytes)                                                          \
+  template <>                                                                    \
+  struct lanes<bytes> {                                                          \
+    typedef uint32_t u32 __attribute__((vector_size(bytes), aligned(4)));        \
+    typedef uint16_t u16 __attribute__((vector_size(bytes), aligned(4)));        \
+  };
+QV_LANES(16)
+QV_LANES(32)
+QV_LANES(64)
+#undef QV_LANES
+
+enum class vblend { split, packed };
+
+// One vector of pixels blended as the scalar candidate F would blend each of them.
+// (By reference: a wide vector passed by value would change the calling convention.)
+template <vblend B, int bytes>
+[[gnu::always_inline]] inline void blend_vector(const typename lanes<bytes>::u32& sv,
+                                                typename lanes<bytes>::u32& dv) {
+  using u32 = typename lanes<bytes>::u32;
+  using u16 = typename lanes<bytes>::u16;
+  const u32 a = sv >> 24;
+  u32 out;
+  if constexpr (B == vblend::split) {
+    // blend_split: each channel (c * a >> 8) + (d * (255 - a) >> 8) in 16 bits; the
+    // alpha channel's source side multiplies by 256 so that it gives a itself.
+    const u32 a2 = a | a << 16;
+    const u32 ia2 = 0x00ff00ffu - a2;
+    const u32 ag = a | 0x01000000u;
+    const u16 rb = ((u16)(sv & 0x00ff00ffu) * (u16)a2 >> 8) +
+                   ((u16)(dv & 0x00ff00ffu) * (u16)ia2 >> 8);
+    const u16 ga = (((u16)sv >> 8) * (u16)ag >> 8) + (((u16)dv >> 8) * (u16)ia2 >> 8);
+    out = (u32)rb | (u32)(ga << 8);
+  } else {
+    // blend_packed, word for word.
+    u32 d1 = dv & 0xff00ffu;
+    d1 = (d1 + (((sv & 0xff00ffu) - d1) * a >> 8)) & 0xff00ffu;
+    u32 d2 = dv & 0xff00u;
+    d2 = (d2 + (((sv & 0xff00u) - d2) * a >> 8)) & 0xff00u;
+    const u32 da = a + ((dv >> 24) * (a ^ 0xffu) >> 8);
+    out = d1 | d2 | da << 24;
+  }
+  const u32 solid = (u32)(a == 255u), clear = (u32)(a == 0u);
+  dv = (out & ~(solid | clear)) | (sv & solid) | (dv & clear);
+}
+
+// n pixels, whole vectors at a time. A tail that is not a whole vector is drawn as the
+// last vector's width ending at the span's end, its buffer pixels read before anything
+// is stored: the pixels it shares with the vector before it are blended from the same
+// inputs twice and stored twice alike. Spans narrower than a vector go to narrower
+// vectors and at last to the scalar form.
+template <vblend B, blend_fn F, int bytes>
+[[gnu::always_inline]] inline void span_vector(uint32_t* d, const uint32_t* s, int n) {
+  using u32 = typename lanes<bytes>::u32;
+  constexpr int per = bytes / 4;
+  if (n < per) {
+    if constexpr (bytes > 16)
+      span_vector<B, F, bytes / 2>(d, s, n);
+    else
+      span_scalar<F>(d, s, n);
+    return;
+  }
+  u32 sv, last;
+  std::memcpy(&sv, s + n - per, bytes);
+  std::memcpy(&last, d + n - per, bytes);
+  blend_vector<B, bytes>(sv, last);
+  for (int i = 0; i + per < n; i += per) {
+    u32 dv;
+    std::memcpy(&sv, s + i, bytes);
+    std::memcpy(&dv, d + i, bytes);
+    blend_vector<B, bytes>(sv, dv);
+    std::memcpy(d + i, &dv, bytes);
+  }
+  std::memcpy(d + n - per, &last, bytes);
+}
+
+// An opaque stretch: most are a piece's width, too short for a call to memcpy to pay.
+template <int bytes>
+[[gnu::always_inline]] inline void copy_vector(uint32_t* d, const uint32_t* s, int n) {
+  using u32 = typename lanes<bytes>::u32;
+  constexpr int per = bytes / 4;
+  if (n > 256) {  // a picture's row: the library's copy is the fastest there is
+    std::memcpy(d, s, static_cast<size_t>(n) * 4);
+    return;
+  }
+  if (n < per) {
+    if constexpr (bytes > 16) {
+      copy_vector<bytes / 2>(d, s, n);
+    } else {
+      for (int i = 0; i < n; ++i) d[i] = s[i];
+    }
+    return;
+  }
+  // The last vector ends at the stretch's end, overlapping the one before it.
+  u32 v, last;
+  std::memcpy(&last, s + n - per, bytes);
+  for (int i = 0; i + per < n; i += per) {
+    std::memcpy(&v, s + i, bytes);
+    std::memcpy(d + i, &v, bytes);
+  }
+  std::memcpy(d + n - per, &last, bytes);
+}
+
+// What a call draws: rows [y, y_end) of a turned image whose left edge lands at x0,
+// within columns [left, right) of buffer s. `at` is the image's stream (see
+// soft_turn_type) at row y's header, and is left at row y_end's. [next, next_end) is
+// the stream of the image drawn after this one, asked for a few lines a row while this
+// one is drawn: a band takes a few rows of each of many images, too few for the
+// processor to see a pattern in.
+struct soft_rows_type {
+  SDL_Surface* s = nullptr;
+  const uint32_t* at = nullptr;
+  int x0 = 0, y = 0, y_end = 0, left = 0, right = 0;
+  const uint8_t* next = nullptr;
+  const uint8_t* next_end = nullptr;
+};
+
+// How one build draws a span: K::span blends a span of any length, K::copy copies an
+// opaque stretch, and K::bytes (0: none) is the vector width of K::ends.
+template <blend_fn F>
+struct scalar_kernel {
+  static constexpr int bytes = 0;
+  static void span(uint32_t* d, const uint32_t* s, int n) { span_scalar<F>(d, s, n); }
+  static void copy(uint32_t* d, const uint32_t* s, int n) {
+    std::memcpy(d, s, static_cast<size_t>(n) * 4);
+  }
+};
+template <vblend B, blend_fn F, int width>
+struct vector_kernel {
+  static constexpr int bytes = width;
+  [[gnu::always_inline]] static void span(uint32_t* d, const uint32_t* s, int n) {
+    span_vector<B, F, width>(d, s, n);
+  }
+  [[gnu::always_inline]] static void copy(uint32_t* d, const uint32_t* s, int n) {
+    copy_vector<width>(d, s, n);
+  }
+  // A whole span of n >= one vector whose translucent ends each fit in a vector: the two
+  // end vectors blended, both read before either is stored (they overlap on a short
+  // span), and the opaque stretch between them copied. Where they reach into the
+  // stretch they store its pixels unchanged, as the copy does.
+  [[gnu::always_inline]] static void ends(uint32_t* d, const uint32_t* s, int n) {
+    using u32 = typename lanes<width>::u32;
+    constexpr int per = width / 4;
+    u32 hs, hd, ts, td;
+    std::memcpy(&hs, s, width);
+    std::memcpy(&hd, d, width);
+    std::memcpy(&ts, s + n - per, width);
+    std::memcpy(&td, d + n - per, width);
+    blend_vector<B, width>(hs, hd);
+    blend_vector<B, width>(ts, td);
+    std::memcpy(d, &hd, width);
+    if (n > 2 * per) copy_vector<width>(d + per, s + per, n - 2 * per);
+    std::memcpy(d + n - per, &td, width);
+  }
+};
+
+template <class K>
+[[gnu::always_inline]] inline void rows_of_spans(soft_rows_type& r) {
+  const int left = r.left - r.x0, right = r.right - r.x0;  // in the image's columns
+  const size_t pitch = static_cast<size_t>(r.s->pitch);
+  uint8_t* row = static_cast<uint8_t*>(r.s->pixels) + static_cast<size_t>(r.y) * pitch;
+  const uint32_t* at = r.at;
+  const uint8_t* next = r.next;
+  for (int y = r.y; y < r.y_end; ++y, row += pitch) {
+    if (next < r.next_end) {
+      __builtin_prefetch(next);
+      __builtin_prefetch(next + 64);
+      __builtin_prefetch(next + 128);
+      __builtin_prefetch(next + 192);
+      next += 256;
+    }
+    const uint32_t head = at[0], ends = at[1];
+    const int x = static_cast<int>(head & 0xffff), len = soft_span_len(head);
+    const uint32_t* from = at + 2;
+    at = from + len;
+    const int a = std::max(left, x), b = std::min(right, x + len);
+    if (a >= b) continue;
+    uint32_t* to = reinterpret_cast<uint32_t*>(row) + r.x0 + a;
+    from += a - x;
+    const int lead = static_cast<int>(ends & 0xffff), trail = static_cast<int>(ends >> 16);
+    if (lead == 0 && trail == 0) {
+      K::copy(to, from, b - a);
+      continue;
+    }
+    if constexpr (K::bytes > 0) {
+      constexpr int per = K::bytes / 4;
+      if (a == x && b == x + len && len >= per && lead <= per && trail <= per) {
+        K::ends(to, from, len);
+        continue;
+      }
+    }
+    K::span(to, from, b - a);
+  }
+  r.at = at;
+}
+
+using soft_rows_fn = void (*)(soft_rows_type&);
+
+template <blend_fn F>
+void rows_scalar(soft_rows_type& r) {
+  rows_of_spans<scalar_kernel<F>>(r);
+}
+template <vblend B, blend_fn F>
+void rows_16(soft_rows_type& r) {
+  rows_of_spans<vector_kernel<B, F, 16>>(r);
+}
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QV_WIDE_SPANS 1
+template <vblend B, blend_fn F>
+__attribute__((target("avx2"))) void rows_32(soft_rows_type& r) {
+  rows_of_spans<vector_kernel<B, F, 32>>(r);
+}
+template <vblend B, blend_fn F>
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void rows_64(soft_rows_type& r) {
+  rows_of_spans<vector_kernel<B, F, 64>>(r);
+}
+#endif
+
+// The widest span drawing this processor runs for blender F, no wider than `most` bytes
+// (0: the scalar form).
+template <vblend B, blend_fn F>
+soft_rows_fn rows_vector(int most) {
+#ifdef QV_WIDE_SPANS
+  __builtin_cpu_init();
+  if (most >= 64 && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl"))
+    return rows_64<B, F>;
+  if (most >= 32 && __builtin_cpu_supports("avx2")) return rows_32<B, F>;
+#endif
+  return most >= 16 ? rows_16<B, F> : rows_scalar<F>;
+}
+
 struct blender_type {
   blend_fn pixel;
-  soft_rows_fn rows;
+  soft_rows_fn (*rows)(int most);
 };
-const blender_type g_blenders[] = {{blend_packed, soft_rows<blend_packed>},
-                                   {blend_split, soft_rows<blend_split>},
-                                   {blend_generic, soft_rows<blend_generic>}};
+const blender_type g_blenders[] = {
+    {blend_packed, rows_vector<vblend::packed, blend_packed>},
+    {blend_split, rows_vector<vblend::split, blend_split>},
+    // Division by 255 has no cheap vector form.
+    {blend_generic, [](int) { return soft_rows_fn{rows_scalar<blend_generic>}; }}};
 
 soft_rows_fn g_soft_blend = nullptr;
+int g_soft_index = 0;  // the candidate that matched
 bool g_soft_tried = false;
 bool g_soft_off = false;  // tests compare the two paths
 
@@ -412,11 +626,12 @@ soft_rows_fn soft_blend() {
     SDL_RenderFlush(ren);
     const uint32_t* got = static_cast<const uint32_t*>(dst->pixels);
     for (const blender_type& b : g_blenders) {
+      g_soft_index = static_cast<int>(&b - g_blenders);
       bool same = true;
       for (size_t i = 0; same && i < src.size(); ++i)
         same = ((b.pixel(src[i], before[i]) ^ got[i]) & 0xffffff) == 0;
       if (same) {
-        g_soft_blend = b.rows;
+        g_soft_blend = b.rows(64);
         break;
       }
     }
@@ -435,46 +650,170 @@ SDL_Surface* soft_buffer() {
   return s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : nullptr;
 }
 
-// A cls as SDL's fill would leave it, but with ordinary stores: SDL's fill streams
-// past the cache, and the edge blends of every image drawn next would then each wait
-// for memory.
-bool soft_cls(const draw_cmd_type& c, const SDL_Rect& clip) {
-  SDL_Surface* s = soft_buffer();
-  if (!s) return false;
-  SDL_RenderFlush(g_platform.renderer);
-  SDL_Rect screen{0, 0, s->w, s->h}, box;
-  if (!SDL_IntersectRect(&clip, &screen, &box)) return true;
-  const uint32_t colour = 0xff000000u | static_cast<uint32_t>(c.r) << 16 |
-                          static_cast<uint32_t>(c.g) << 8 | c.b;
-  for (int y = box.y; y < box.y + box.h; ++y) {
-    uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
-                                                static_cast<size_t>(y) * s->pitch);
-    std::fill(row + box.x, row + box.x + box.w, colour);
+// One command as the memory path draws it: a cls's fill (no image) or an image's spans,
+// within `box` (its clip, inside the buffer), touching rows [top, bottom). An image's
+// job reads its stream front to back: `at` is the header of row `row` of the image.
+struct soft_job_type {
+  const uint32_t* at = nullptr;
+  const uint32_t* end = nullptr;  // the stream's end
+  int row = 0;
+  uint32_t colour = 0;  // a cls
+  int x0 = 0, y0 = 0;
+  SDL_Rect box{0, 0, 0, 0};
+  int top = 0, bottom = 0;
+};
+
+// The job for command c clipped to clip in buffer s; false when this path does not draw
+// c exactly as SDL would (then SDL draws it). A cls fills as SDL's fill does, but with
+// ordinary stores: SDL's fill streams past the cache, and the edge blends of every image
+// drawn next would then each wait for memory.
+bool soft_job(SDL_Surface* s, const draw_cmd_type& c, const SDL_Rect& clip, soft_job_type& j) {
+  j = soft_job_type{};
+  int th = 0;
+  if (c.op == cmd_op::cls) {
+    j.colour = 0xff000000u | static_cast<uint32_t>(c.r) << 16 |
+               static_cast<uint32_t>(c.g) << 8 | c.b;
+  } else {
+    if (c.op != cmd_op::image || !c.img || c.quarter < 0 || c.blend == blend_mode::add)
+      return false;
+    if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) return false;
+    const int tw = (c.quarter & 1) ? c.img->h : c.img->w;
+    th = (c.quarter & 1) ? c.img->w : c.img->h;
+    j.x0 = static_cast<int>(std::lround(c.x)), j.y0 = static_cast<int>(std::lround(c.y));
+    if (j.x0 != c.x || j.y0 != c.y || c.w != tw || c.h != th) return false;
+    if (!soft_blend()) return false;
+    const std::vector<uint32_t>& rows = image_soft_turn(c.img, c.quarter).rows;
+    j.at = rows.data(), j.end = rows.data() + rows.size();
   }
+  const SDL_Rect screen{0, 0, s->w, s->h};
+  if (clip.w <= 0 || clip.h <= 0 || !SDL_IntersectRect(&clip, &screen, &j.box)) return true;
+  j.top = j.box.y, j.bottom = j.box.y + j.box.h;
+  if (j.at) j.top = std::max(j.top, j.y0), j.bottom = std::min(j.bottom, j.y0 + th);
   return true;
 }
 
-// Draws an image command straight into the memory back buffer; false when it is not one
-// this path draws exactly as SDL would (then SDL draws it).
+// Draws job j's rows [from, to) into buffer s; a job's rows are asked for top to bottom.
+// `next`, when given, is the job drawn after it, whose image is asked for meanwhile.
+void soft_run(SDL_Surface* s, soft_job_type& j, int from, int to, const soft_job_type* next) {
+  from = std::max(from, j.top), to = std::min(to, j.bottom);
+  if (from >= to) return;
+  if (j.at) {
+    for (; j.row < from - j.y0; ++j.row) j.at += 2 + soft_span_len(*j.at);
+    soft_rows_type r;
+    r.s = s, r.at = j.at, r.x0 = j.x0, r.y = from, r.y_end = to;
+    r.left = j.box.x, r.right = j.box.x + j.box.w;
+    if (next && next->at) {
+      r.next = reinterpret_cast<const uint8_t*>(next->at);
+      r.next_end = reinterpret_cast<const uint8_t*>(next->end);
+    }
+    g_soft_blend(r);
+    j.at = r.at;
+    j.row = to - j.y0;
+    return;
+  }
+  for (int y = from; y < to; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
+                                                static_cast<size_t>(y) * s->pitch);
+    std::fill(row + j.box.x, row + j.box.x + j.box.w, j.colour);
+  }
+}
+
+// Draws one command straight into the memory back buffer; false when it is not one this
+// path draws (then SDL draws it).
 bool soft_draw(const draw_cmd_type& c, const SDL_Rect& clip) {
   SDL_Surface* s = soft_buffer();
-  if (!s || c.quarter < 0 || c.blend == blend_mode::add) return false;
-  if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) return false;
-  const int tw = (c.quarter & 1) ? c.img->h : c.img->w;
-  const int th = (c.quarter & 1) ? c.img->w : c.img->h;
-  const int x0 = static_cast<int>(std::lround(c.x)), y0 = static_cast<int>(std::lround(c.y));
-  if (x0 != c.x || y0 != c.y || c.w != tw || c.h != th) return false;
-  const soft_rows_fn rows = soft_blend();
-  if (!rows) return false;
+  soft_job_type j;
+  if (!s || !soft_job(s, c, clip, j)) return false;
   // Whatever SDL still holds queued lands first, as it would have.
   SDL_RenderFlush(g_platform.renderer);
-  const soft_turn_type& t = image_soft_turn(c.img, c.quarter);
-  SDL_Rect screen{0, 0, s->w, s->h}, box;
-  if (SDL_IntersectRect(&clip, &screen, &box)) rows(s, t, x0, y0, tw, th, box);
+  soft_run(s, j, j.top, j.bottom, nullptr);
   return true;
+}
+
+// ---- bands
+//
+// A frame of pieces drawn command after command sends every piece's rows to memory and
+// back: the buffer is larger than the cache, and the pieces land all over it. Drawn in
+// bands of rows instead, each band cleared and then given every piece's rows that fall
+// in it, the buffer's lines stay in the cache from the cls to the last piece and go to
+// memory once. Each pixel still sees the same commands in the same order, so the
+// picture is the same to the bit.
+std::vector<soft_job_type> g_jobs;
+std::vector<uint32_t> g_band_start;  // per band, the jobs whose first row falls in it
+std::vector<uint32_t> g_starting, g_active, g_merged;
+
+// Draws as many of the n commands from `cmds` on as this path draws, each clipped to its
+// own clip and, when `within` is given, to that too. Returns how many it drew; 0 when
+// fewer than two lead the list (then drawing them one by one costs no more).
+size_t soft_draw_banded(const draw_cmd_type* cmds, size_t n, const SDL_Rect* within) {
+  SDL_Surface* s = soft_buffer();
+  if (!s || n < 2) return 0;
+  g_jobs.clear();
+  size_t taken = 0;
+  for (; taken < n; ++taken) {
+    const draw_cmd_type& c = cmds[taken];
+    SDL_Rect clip{c.clip_x, c.clip_y, c.clip_w, c.clip_h};
+    if (within && !SDL_IntersectRect(&clip, within, &clip)) clip.w = clip.h = 0;
+    soft_job_type j;
+    if (!soft_job(s, c, clip, j)) break;
+    if (j.top < j.bottom) g_jobs.push_back(j);
+  }
+  if (taken < 2) return 0;
+  SDL_RenderFlush(g_platform.renderer);
+  if (g_jobs.empty()) return taken;
+  int top = s->h, bottom = 0, left = s->w, right = 0;
+  for (const soft_job_type& j : g_jobs) {
+    top = std::min(top, j.top), bottom = std::max(bottom, j.bottom);
+    left = std::min(left, j.box.x), right = std::max(right, j.box.x + j.box.w);
+  }
+  // Bands of about 96 KB of the buffer: well inside the second level cache of today's
+  // processors, with room beside them for the images' rows (smaller bands measured
+  // slower: each image's rows are then read in more, shorter pieces).
+  const int band = std::clamp(96 * 1024 / (4 * std::max(1, right - left)), 4, 256);
+  const int bands = (bottom - top + band - 1) / band;
+  // Jobs sorted by the band they start in, in drawing order within it (a counting sort).
+  g_band_start.assign(static_cast<size_t>(bands) + 1, 0);
+  for (const soft_job_type& j : g_jobs) ++g_band_start[(j.top - top) / band + 1];
+  for (int b = 0; b < bands; ++b) g_band_start[b + 1] += g_band_start[b];
+  g_starting.resize(g_jobs.size());
+  {
+    std::vector<uint32_t>& fill = g_merged;
+    fill.assign(g_band_start.begin(), g_band_start.end() - 1);
+    for (uint32_t i = 0; i < g_jobs.size(); ++i)
+      g_starting[fill[(g_jobs[i].top - top) / band]++] = i;
+  }
+  g_active.clear();
+  for (int b = 0; b < bands; ++b) {
+    const int from = top + b * band, to = std::min(bottom, from + band);
+    // The jobs still running, and those starting here, in drawing order.
+    g_merged.clear();
+    const uint32_t* start = g_starting.data() + g_band_start[b];
+    const uint32_t* start_end = g_starting.data() + g_band_start[b + 1];
+    for (uint32_t i : g_active) {
+      while (start != start_end && *start < i) g_merged.push_back(*start++);
+      if (g_jobs[i].bottom > from) g_merged.push_back(i);
+    }
+    g_merged.insert(g_merged.end(), start, start_end);
+    std::swap(g_active, g_merged);
+    for (size_t k = 0; k < g_active.size(); ++k)
+      soft_run(s, g_jobs[g_active[k]], from, to,
+               k + 1 < g_active.size() ? &g_jobs[g_active[k + 1]] : nullptr);
+  }
+  return taken;
 }
 
 }  // namespace
+
+void draw_soft_force(int blender, int most_bytes) {
+  g_soft_tried = false;
+  g_soft_blend = nullptr;
+  if (blender == 0) {
+    if (soft_blend()) g_soft_blend = g_blenders[g_soft_index].rows(most_bytes);
+  } else {
+    g_soft_tried = true;
+    g_soft_blend = g_blenders[(blender - 1) % 3].rows(most_bytes);
+  }
+}
 
 bool draw_soft_path(bool on) {
   g_soft_off = !on;
@@ -488,7 +827,7 @@ static void execute(const draw_cmd_type& c) {
   SDL_RenderSetClipRect(ren, &clip);
   switch (c.op) {
     case cmd_op::cls:
-      if (soft_cls(c, clip)) return;
+      if (soft_draw(c, clip)) return;
       SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_NONE);
       SDL_SetRenderDrawColor(ren, c.r, c.g, c.b, 255);
       SDL_RenderFillRect(ren, &clip);
@@ -529,12 +868,37 @@ static void execute(const draw_cmd_type& c) {
 
 static SDL_Rect cmd_bounds(const draw_cmd_type& c);
 
-static void execute_range(size_t from, size_t to) {
-  for (size_t i = from; i < to; ++i) {
-    damage_add(cmd_bounds(g_list[i]));
-    execute(g_list[i]);
+// Draws n commands in order: stretches that the memory back buffer takes in bands, the
+// rest one by one.
+static void execute_cmds(const draw_cmd_type* cmds, size_t n, const SDL_Rect* within) {
+  for (size_t i = 0; i < n;) {
+    size_t drawn = soft_draw_banded(cmds + i, n - i, within);
+    if (drawn == 0) {
+      if (within) {
+        draw_cmd_type d = cmds[i];
+        const SDL_Rect clip{d.clip_x, d.clip_y, d.clip_w, d.clip_h};
+        SDL_Rect both{0, 0, 0, 0};
+        if (!SDL_IntersectRect(&clip, within, &both)) both = SDL_Rect{0, 0, 0, 0};
+        set_clip(d, both);
+        execute(d);
+      } else {
+        execute(cmds[i]);
+      }
+      drawn = 1;
+    }
+    i += drawn;
   }
   SDL_RenderSetClipRect(g_platform.renderer, nullptr);
+}
+
+static void execute_range(size_t from, size_t to) {
+  // From a full-screen cls on, the whole screen is damaged whatever follows; measuring
+  // 300 pieces' bounds one by one would only say so again.
+  if (from == 0 && from < to && g_list_full)
+    damage_all();
+  else
+    for (size_t i = from; i < to; ++i) damage_add(cmd_bounds(g_list[i]));
+  if (from < to) execute_cmds(g_list.data() + from, to - from, nullptr);
 }
 
 void draw_forget(const image_rec* img, bool all_text) {
@@ -633,19 +997,16 @@ SDL_Rect draw_take_damage() {
   return r;
 }
 
+static std::vector<draw_cmd_type> g_within;  // kept: a mend a pass must not allocate
+
 static void execute_within(const SDL_Rect& area) {
   damage_add(area);
+  g_within.clear();
   for (const draw_cmd_type& c : g_list) {
     const SDL_Rect b = cmd_bounds(c);
-    if (!SDL_HasIntersection(&b, &area)) continue;
-    const SDL_Rect clip{c.clip_x, c.clip_y, c.clip_w, c.clip_h};
-    SDL_Rect both;
-    if (!SDL_IntersectRect(&clip, &area, &both)) continue;
-    draw_cmd_type d = c;
-    set_clip(d, both);
-    execute(d);
+    if (SDL_HasIntersection(&b, &area)) g_within.push_back(c);
   }
-  SDL_RenderSetClipRect(g_platform.renderer, nullptr);
+  execute_cmds(g_within.data(), g_within.size(), &area);
 }
 
 // ---------------------------------------------------------------- flushing

@@ -132,6 +132,14 @@ static turn_walk turned_row(const image_rec* img, int q, int ty) {
   }
 }
 
+// Bytes R, G, B, A read as one little-endian word hold A << 24 | B << 16 | G << 8 | R:
+// red and blue change places.
+static uint32_t argb_of(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return (v & 0xff00ff00u) | (v >> 16 & 0xffu) | (v & 0xffu) << 16;
+}
+
 void image_turned_argb(const image_rec* img, int quarter, std::vector<uint32_t>& out) {
   const int tw = (quarter & 1) ? img->h : img->w;
   const int th = (quarter & 1) ? img->w : img->h;
@@ -141,49 +149,65 @@ void image_turned_argb(const image_rec* img, int quarter, std::vector<uint32_t>&
     const uint8_t* from = img->rgba.data() + walk.start * 4;
     const ptrdiff_t step = walk.step * 4;
     uint32_t* row = out.data() + static_cast<size_t>(ty) * tw;
-    // Bytes R, G, B, A read as one little-endian word hold A << 24 | B << 16 | G << 8 | R:
-    // red and blue change places.
-    auto swap = [](const uint8_t* p) {
-      uint32_t v;
-      std::memcpy(&v, p, 4);
-      return (v & 0xff00ff00u) | (v >> 16 & 0xffu) | (v & 0xffu) << 16;
-    };
     if (step == 4) {  // upright rows: a straight loop the compiler runs many at a time
-      for (int tx = 0; tx < tw; ++tx) row[tx] = swap(from + 4 * tx);
+      for (int tx = 0; tx < tw; ++tx) row[tx] = argb_of(from + 4 * tx);
     } else {
-      for (int tx = 0; tx < tw; ++tx) row[tx] = swap(from + step * tx);
+      for (int tx = 0; tx < tw; ++tx) row[tx] = argb_of(from + step * tx);
     }
   }
 }
 
+// Made straight from the upright pixels: each turned row's ends found by their alpha
+// bytes, the stream sized from them at once, and only the span between them turned and
+// kept. (Part of every jigsaw's start: a piece is made on its first draw.)
 const soft_turn_type& image_soft_turn(image_rec* img, int quarter) {
   soft_turn_type& t = img->soft[quarter & 3];
-  if (!t.argb.empty() || img->w <= 0 || img->h <= 0) return t;
-  image_turned_argb(img, quarter, t.argb);
+  if (!t.rows.empty() || img->w <= 0 || img->h <= 0) return t;
   const int tw = (quarter & 1) ? img->h : img->w;
   const int th = (quarter & 1) ? img->w : img->h;
-  t.row_first.assign(static_cast<size_t>(th) + 1, 0);
-  t.runs.reserve(static_cast<size_t>(th) * 3);  // a piece's row: two sides and a tab
-  for (int y = 0; y < th; ++y) {
-    t.row_first[y] = static_cast<uint32_t>(t.runs.size());
-    const uint32_t* row = t.argb.data() + static_cast<size_t>(y) * tw;
-    int x = 0;
-    while (x < tw) {
-      const uint32_t a = row[x] >> 24;
-      int end = x + 1;
-      if (a == 0) {
-        while (end < tw && row[end] >> 24 == 0) ++end;
-      } else if (a == 255) {
-        while (end < tw && row[end] >> 24 == 255) ++end;
-        t.runs.push_back({static_cast<uint16_t>(x), static_cast<uint16_t>(end - x), true});
-      } else {
-        while (end < tw && row[end] >> 24 != 0 && row[end] >> 24 != 255) ++end;
-        t.runs.push_back({static_cast<uint16_t>(x), static_cast<uint16_t>(end - x), false});
-      }
-      x = end;
-    }
+  std::vector<int> first(static_cast<size_t>(th)), last(static_cast<size_t>(th));
+  size_t size = 0;
+  for (int ty = 0; ty < th; ++ty) {
+    const turn_walk walk = turned_row(img, quarter, ty);
+    const uint8_t* alpha = img->rgba.data() + walk.start * 4 + 3;
+    const ptrdiff_t step = walk.step * 4;
+    int a = 0, b = tw - 1;
+    while (a < tw && alpha[step * a] == 0) ++a;
+    while (b > a && alpha[step * b] == 0) --b;
+    first[ty] = a, last[ty] = b;
+    size += 2 + static_cast<size_t>(a < tw ? b + 1 - a : 0);
   }
-  t.row_first[th] = static_cast<uint32_t>(t.runs.size());
+  t.rows.resize(size);
+  uint32_t* out = t.rows.data();
+  for (int ty = 0; ty < th; ++ty) {
+    const int a = first[ty], b = last[ty];
+    if (a == tw) {
+      out[0] = out[1] = 0;
+      out += 2;
+      continue;
+    }
+    const turn_walk walk = turned_row(img, quarter, ty);
+    const uint8_t* from = img->rgba.data() + (walk.start + a * walk.step) * 4;
+    const ptrdiff_t step = walk.step * 4;
+    const int len = b + 1 - a;
+    uint32_t* to = out + 2;
+    if (step == 4) {  // upright rows: a straight loop the compiler runs many at a time
+      for (int i = 0; i < len; ++i) to[i] = argb_of(from + 4 * i);
+    } else {
+      for (int i = 0; i < len; ++i) to[i] = argb_of(from + step * i);
+    }
+    // The longest opaque stretch.
+    int best_at = 0, best_len = 0, run = 0;
+    for (int i = 0; i < len; ++i) {
+      run = to[i] >> 24 == 255 ? run + 1 : 0;
+      if (run > best_len) best_len = run, best_at = i + 1 - run;
+    }
+    const uint32_t lead = static_cast<uint32_t>(best_at);
+    const uint32_t trail = static_cast<uint32_t>(len - best_at - best_len);
+    out[0] = static_cast<uint32_t>(a) | static_cast<uint32_t>(len) << 16;
+    out[1] = lead | trail << 16;
+    out += 2 + len;
+  }
   return t;
 }
 

@@ -13,17 +13,20 @@
 
 // An image drawn into a back buffer in memory is copied there by the game itself, not
 // through a texture: its pixels turned and in the buffer's ARGB order, and for each row
-// the runs that are not fully transparent, opaque runs (copied whole) apart from
-// translucent ones (blended pixel by pixel). Made on an image's first such draw.
-struct soft_run_type {
-  uint16_t x = 0, len = 0;
-  bool opaque = false;
-};
+// the span from its first to its last pixel that is not fully transparent, with the
+// longest opaque stretch inside it. The stretch is copied; the ends either side of it are
+// drawn in one pass that copies alpha 255, keeps the buffer under alpha 0 and blends the
+// rest, many pixels at a time. Not the row's runs one by one: a piece's row alternates
+// rim, body, rim, hole, tab in runs a pixel or two long, and the work per run cost more
+// than its pixels. Drawing a frame of pieces waits on memory as much as on arithmetic,
+// so the image is kept as one stream read front to back: each row two header words,
+// then its span's pixels, nothing of the transparent surround (close to half a piece).
 struct soft_turn_type {
-  std::vector<uint32_t> argb;          // empty: not made yet
-  std::vector<soft_run_type> runs;
-  std::vector<uint32_t> row_first;     // row y's runs: [row_first[y], row_first[y + 1])
+  // Per row: x | len << 16 (len 0: a transparent row), then lead | trail << 16: the
+  // span's pixels before and after its opaque stretch; then len pixels.
+  std::vector<uint32_t> rows;  // empty: not made yet
 };
+inline int soft_span_len(uint32_t head) { return static_cast<int>(head >> 16); }
 
 // An image keeps its pixels on the CPU for collision and for remaking textures; the
 // textures (one per quarter turn actually drawn) are made on first use.
@@ -125,6 +128,10 @@ void draw_damage_in_headless(bool on);
 // SDL's pixels (on); off: SDL draws them all, for tests that compare the two. True
 // when the game's copy can match SDL here at all.
 bool draw_soft_path(bool on);
+// Tests: the memory path's blender (1..3: packed, split, generic, whether or not it
+// matches SDL here; 0: the one that does) and the widest vectors it may use (64, 32, 16
+// bytes; 0: none, pixel by pixel).
+void draw_soft_force(int blender, int most_bytes);
 // Rasterises the whole recorded frame again, as if the back buffer held nothing known:
 // the full redraw that a damaged repaint must match, pixel for pixel.
 void draw_redraw_all();
