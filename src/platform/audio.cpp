@@ -136,11 +136,13 @@ static bool device_awake() {
 void audio_pass(bool resting) {
   if (!g_audio_open) return;
   reap_closer(false);
-  if (!g_waiting.empty() && g_device == device_state::asleep && device_awake()) {
+  if (!g_waiting.empty() && g_device == device_state::asleep) {
     std::vector<waiting_sound> due;
     due.swap(g_waiting);
-    for (const waiting_sound& w : due)
-      if (start_now(w.s, w.c) && w.volume >= 0) apply_volume(w.c, w.volume);
+    // A card gone meanwhile: they end silent, as any sound asked for without one does.
+    if (device_awake())
+      for (const waiting_sound& w : due)
+        if (start_now(w.s, w.c) && w.volume >= 0) apply_volume(w.c, w.volume);
   }
   if (g_device != device_state::awake) return;
   if (Mix_Playing(-1) > 0 || Mix_PlayingMusic()) {
