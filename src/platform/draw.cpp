@@ -459,6 +459,7 @@ struct soft_rows_type {
   SDL_Surface* s = nullptr;
   const uint32_t* at = nullptr;
   int x0 = 0, y = 0, y_end = 0, left = 0, right = 0;
+  bool whole = false;  // no row is cut by left or right
   const uint8_t* next = nullptr;
   const uint8_t* next_end = nullptr;
 };
@@ -502,8 +503,8 @@ struct vector_kernel {
   }
 };
 
-template <class K>
-[[gnu::always_inline]] inline void rows_of_spans(soft_rows_type& r) {
+template <class K, bool whole>
+[[gnu::always_inline]] inline void rows_of_spans_cut(soft_rows_type& r) {
   const int left = r.left - r.x0, right = r.right - r.x0;  // in the image's columns
   const size_t pitch = static_cast<size_t>(r.s->pitch);
   uint8_t* row = static_cast<uint8_t*>(r.s->pixels) + static_cast<size_t>(r.y) * pitch;
@@ -521,7 +522,7 @@ template <class K>
     const int x = static_cast<int>(head & 0xffff), len = soft_span_len(head);
     const uint32_t* from = at + 2;
     at = from + len;
-    const int a = std::max(left, x), b = std::min(right, x + len);
+    const int a = whole ? x : std::max(left, x), b = whole ? x + len : std::min(right, x + len);
     if (a >= b) continue;
     uint32_t* to = reinterpret_cast<uint32_t*>(row) + r.x0 + a;
     from += a - x;
@@ -532,7 +533,7 @@ template <class K>
     }
     if constexpr (K::bytes > 0) {
       constexpr int per = K::bytes / 4;
-      if (a == x && b == x + len && len >= per && lead <= per && trail <= per) {
+      if ((whole || (a == x && b == x + len)) && len >= per && lead <= per && trail <= per) {
         K::ends(to, from, len);
         continue;
       }
@@ -540,6 +541,15 @@ template <class K>
     K::span(to, from, b - a);
   }
   r.at = at;
+}
+
+// Most pieces lie wholly inside what is drawn: their rows skip the cutting.
+template <class K>
+[[gnu::always_inline]] inline void rows_of_spans(soft_rows_type& r) {
+  if (r.whole)
+    rows_of_spans_cut<K, true>(r);
+  else
+    rows_of_spans_cut<K, false>(r);
 }
 
 using soft_rows_fn = void (*)(soft_rows_type&);
@@ -658,7 +668,7 @@ struct soft_job_type {
   const uint32_t* end = nullptr;  // the stream's end
   int row = 0;
   uint32_t colour = 0;  // a cls
-  int x0 = 0, y0 = 0;
+  int x0 = 0, y0 = 0, tw = 0;
   SDL_Rect box{0, 0, 0, 0};
   int top = 0, bottom = 0;
 };
@@ -678,6 +688,7 @@ bool soft_job(SDL_Surface* s, const draw_cmd_type& c, const SDL_Rect& clip, soft
       return false;
     if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) return false;
     const int tw = (c.quarter & 1) ? c.img->h : c.img->w;
+    j.tw = tw;
     th = (c.quarter & 1) ? c.img->w : c.img->h;
     j.x0 = static_cast<int>(std::lround(c.x)), j.y0 = static_cast<int>(std::lround(c.y));
     if (j.x0 != c.x || j.y0 != c.y || c.w != tw || c.h != th) return false;
@@ -702,6 +713,7 @@ void soft_run(SDL_Surface* s, soft_job_type& j, int from, int to, const soft_job
     soft_rows_type r;
     r.s = s, r.at = j.at, r.x0 = j.x0, r.y = from, r.y_end = to;
     r.left = j.box.x, r.right = j.box.x + j.box.w;
+    r.whole = r.left <= j.x0 && j.x0 + j.tw <= r.right;
     if (next && next->at) {
       r.next = reinterpret_cast<const uint8_t*>(next->at);
       r.next_end = reinterpret_cast<const uint8_t*>(next->end);
