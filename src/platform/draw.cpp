@@ -913,19 +913,21 @@ static void execute_range(size_t from, size_t to) {
   if (from < to) execute_cmds(g_list.data() + from, to - from, nullptr);
 }
 
-void draw_forget(const image_rec* img, bool all_text) {
+template <class Gone>
+static void forget_where(Gone gone) {
   platform_flush();
   for (std::vector<draw_cmd_type>* list : {&g_list, &g_shown})
     for (draw_cmd_type& c : *list)
-      if (c.img && (c.img == img || (all_text && c.img->text))) c.img = nullptr;
+      if (c.img && gone(c.img)) c.img = nullptr;
+}
+
+void draw_forget(const image_rec* img, bool all_text) {
+  forget_where([&](const image_rec* i) { return i == img || (all_text && i->text); });
 }
 
 void draw_forget_all(const std::vector<image_rec*>& sorted) {
   if (sorted.empty()) return;
-  platform_flush();
-  for (std::vector<draw_cmd_type>* list : {&g_list, &g_shown})
-    for (draw_cmd_type& c : *list)
-      if (c.img && std::binary_search(sorted.begin(), sorted.end(), c.img)) c.img = nullptr;
+  forget_where([&](image_rec* i) { return std::binary_search(sorted.begin(), sorted.end(), i); });
 }
 
 // ---------------------------------------------------------------- damaged rectangles

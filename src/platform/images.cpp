@@ -159,7 +159,7 @@ void image_turned_argb(const image_rec* img, int quarter, std::vector<uint32_t>&
 
 // Made straight from the upright pixels: each turned row's ends found by their alpha
 // bytes, the stream sized from them at once, and only the span between them turned and
-// kept. (Part of every jigsaw's start: a piece is made on its first draw.)
+// kept. (Every jigsaw's start pays for this: a piece is made on its first draw.)
 const soft_turn_type& image_soft_turn(image_rec* img, int quarter) {
   soft_turn_type& t = img->soft[quarter & 3];
   if (!t.rows.empty() || img->w <= 0 || img->h <= 0) return t;
