@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/internal.h"
@@ -353,6 +354,7 @@ struct lanes;
     typedef uint32_t u32 __attribute__((vector_size(bytes), aligned(4)));        \
     typedef uint16_t u16 __attribute__((vector_size(bytes), aligned(4)));        \
   };
+QV_LANES(8)
 QV_LANES(16)
 QV_LANES(32)
 QV_LANES(64)
@@ -501,6 +503,46 @@ struct vector_kernel {
     if (n > 2 * per) copy_vector<width>(d + per, s + per, n - 2 * per);
     std::memcpy(d + n - per, &td, width);
   }
+  // The same for a span of n >= half a vector whose translucent ends each fit in half a
+  // vector: the two halves read into one vector and blended at once (most rows of a
+  // piece have an edge pixel or two at each end, and the blend is most of a row's work).
+  [[gnu::always_inline]] static void halves(uint32_t* d, const uint32_t* s, int n) {
+    using u32 = typename lanes<width>::u32;
+    using h32 = typename lanes<width / 2>::u32;
+    constexpr int half = width / 8;
+    h32 hs, hd, ts, td;
+    std::memcpy(&hs, s, width / 2);
+    std::memcpy(&hd, d, width / 2);
+    std::memcpy(&ts, s + n - half, width / 2);
+    std::memcpy(&td, d + n - half, width / 2);
+    u32 sv, dv;
+    join(hs, ts, sv, std::make_index_sequence<2 * half>{});
+    join(hd, td, dv, std::make_index_sequence<2 * half>{});
+    blend_vector<B, width>(sv, dv);
+    part(dv, hd, std::make_index_sequence<half>{});
+    part(dv, td, index_from<half>(std::make_index_sequence<half>{}));
+    std::memcpy(d, &hd, width / 2);
+    if (n > 2 * half) copy_vector<width>(d + half, s + half, n - 2 * half);
+    std::memcpy(d + n - half, &td, width / 2);
+  }
+  // (Vectors by reference: see blend_vector.)
+  template <size_t... I>
+  [[gnu::always_inline]] static void join(const typename lanes<width / 2>::u32& a,
+                                          const typename lanes<width / 2>::u32& b,
+                                          typename lanes<width>::u32& out,
+                                          std::index_sequence<I...>) {
+    out = __builtin_shufflevector(a, b, I...);
+  }
+  template <size_t... I>
+  [[gnu::always_inline]] static void part(const typename lanes<width>::u32& v,
+                                          typename lanes<width / 2>::u32& out,
+                                          std::index_sequence<I...>) {
+    out = __builtin_shufflevector(v, v, I...);
+  }
+  template <size_t k, size_t... I>
+  static constexpr std::index_sequence<(k + I)...> index_from(std::index_sequence<I...>) {
+    return {};
+  }
 };
 
 template <class K, bool whole>
@@ -533,9 +575,15 @@ template <class K, bool whole>
     }
     if constexpr (K::bytes > 0) {
       constexpr int per = K::bytes / 4;
-      if ((whole || (a == x && b == x + len)) && len >= per && lead <= per && trail <= per) {
-        K::ends(to, from, len);
-        continue;
+      if ((whole || (a == x && b == x + len)) && lead <= per && trail <= per) {
+        if (2 * lead <= per && 2 * trail <= per && 2 * len >= per) {
+          K::halves(to, from, len);
+          continue;
+        }
+        if (len >= per) {
+          K::ends(to, from, len);
+          continue;
+        }
       }
     }
     K::span(to, from, b - a);
