@@ -313,6 +313,14 @@ uint32_t blend_split(uint32_t s, uint32_t d) {
   const uint32_t rgb = static_cast<uint32_t>(x | x >> 16) & 0xffffff;
   return rgb | static_cast<uint32_t>(a + ((d >> 24) * (255 - a) >> 8)) << 24;
 }
+// blend_split drawn from a premultiplied source (see soft_turn_type), whose channels
+// already hold c * a >> 8 and whose alpha a gives the buffer's alpha side as it is.
+uint32_t blend_split_premultiplied(uint32_t p, uint32_t d) {
+  const uint64_t ia = 255 - (p >> 24);
+  uint64_t x = (spread(d) * ia) >> 8 & 0x00ff00ff00ff00ffULL;
+  x = (x | x >> 8) & 0x0000ffff0000ffffULL;
+  return p + static_cast<uint32_t>(x | x >> 16);
+}
 
 // The generic blender: the source premultiplied, both / 255.
 uint32_t blend_generic(uint32_t s, uint32_t d) {
@@ -360,7 +368,7 @@ QV_LANES(32)
 QV_LANES(64)
 #undef QV_LANES
 
-enum class vblend { split, packed };
+enum class vblend { split_premultiplied, packed };
 
 // One vector of pixels blended as the scalar candidate F would blend each of them.
 // (By reference: a wide vector passed by value would change the calling convention.)
@@ -370,17 +378,16 @@ template <vblend B, int bytes>
   using u32 = typename lanes<bytes>::u32;
   using u16 = typename lanes<bytes>::u16;
   const u32 a = sv >> 24;
-  u32 out;
-  if constexpr (B == vblend::split) {
-    // blend_split: each channel (c * a >> 8) + (d * (255 - a) >> 8) in 16 bits; the
-    // alpha channel's source side multiplies by 256 so that it gives a itself.
-    const u32 a2 = a | a << 16;
-    const u32 ia2 = 0x00ff00ffu - a2;
-    const u32 ag = a | 0x01000000u;
-    const u16 rb = ((u16)(sv & 0x00ff00ffu) * (u16)a2 >> 8) +
-                   ((u16)(dv & 0x00ff00ffu) * (u16)ia2 >> 8);
-    const u16 ga = (((u16)sv >> 8) * (u16)ag >> 8) + (((u16)dv >> 8) * (u16)ia2 >> 8);
-    out = (u32)rb | (u32)(ga << 8);
+  const u32 clear = (u32)(a == 0u);
+  if constexpr (B == vblend::split_premultiplied) {
+    // blend_split_premultiplied: each channel d * (255 - a) >> 8 in 16 bits, added to
+    // the source. Alpha 255 needs no case of its own: the buffer's side is then 0, and
+    // an opaque pixel is kept as it is, not premultiplied.
+    const u32 ia2 = 0x00ff00ffu - (a | a << 16);
+    const u16 rb = (u16)(dv & 0x00ff00ffu) * (u16)ia2 >> 8;
+    const u16 ga = ((u16)dv >> 8) * (u16)ia2 >> 8;
+    const u32 out = sv + ((u32)rb | (u32)(ga << 8));
+    dv = (out & ~clear) | (dv & clear);
   } else {
     // blend_packed, word for word.
     u32 d1 = dv & 0xff00ffu;
@@ -388,10 +395,10 @@ template <vblend B, int bytes>
     u32 d2 = dv & 0xff00u;
     d2 = (d2 + (((sv & 0xff00u) - d2) * a >> 8)) & 0xff00u;
     const u32 da = a + ((dv >> 24) * (a ^ 0xffu) >> 8);
-    out = d1 | d2 | da << 24;
+    const u32 out = d1 | d2 | da << 24;
+    const u32 solid = (u32)(a == 255u);
+    dv = (out & ~(solid | clear)) | (sv & solid) | (dv & clear);
   }
-  const u32 solid = (u32)(a == 255u), clear = (u32)(a == 0u);
-  dv = (out & ~(solid | clear)) | (sv & solid) | (dv & clear);
 }
 
 // n pixels, whole vectors at a time. A tail that is not a whole vector is drawn as the
@@ -635,15 +642,18 @@ soft_rows_fn rows_vector(int most) {
   return most >= 16 ? rows_16<B, F> : rows_scalar<F>;
 }
 
+// `pixel` is the candidate as SDL is checked against it; `rows` draws its spans, from
+// premultiplied images when `premultiplied`.
 struct blender_type {
   blend_fn pixel;
   soft_rows_fn (*rows)(int most);
+  bool premultiplied;
 };
 const blender_type g_blenders[] = {
-    {blend_packed, rows_vector<vblend::packed, blend_packed>},
-    {blend_split, rows_vector<vblend::split, blend_split>},
+    {blend_packed, rows_vector<vblend::packed, blend_packed>, false},
+    {blend_split, rows_vector<vblend::split_premultiplied, blend_split_premultiplied>, true},
     // Division by 255 has no cheap vector form.
-    {blend_generic, [](int) { return soft_rows_fn{rows_scalar<blend_generic>}; }}};
+    {blend_generic, [](int) { return soft_rows_fn{rows_scalar<blend_generic>}; }, false}};
 
 soft_rows_fn g_soft_blend = nullptr;
 int g_soft_index = 0;  // the candidate that matched
@@ -741,7 +751,8 @@ bool soft_job(SDL_Surface* s, const draw_cmd_type& c, const SDL_Rect& clip, soft
     j.x0 = static_cast<int>(std::lround(c.x)), j.y0 = static_cast<int>(std::lround(c.y));
     if (j.x0 != c.x || j.y0 != c.y || c.w != tw || c.h != th) return false;
     if (!soft_blend()) return false;
-    const std::vector<uint32_t>& rows = image_soft_turn(c.img, c.quarter).rows;
+    const std::vector<uint32_t>& rows =
+        image_soft_turn(c.img, c.quarter, g_blenders[g_soft_index].premultiplied).rows;
     j.at = rows.data(), j.end = rows.data() + rows.size();
   }
   const SDL_Rect screen{0, 0, s->w, s->h};
@@ -871,7 +882,8 @@ void draw_soft_force(int blender, int most_bytes) {
     if (soft_blend()) g_soft_blend = g_blenders[g_soft_index].rows(most_bytes);
   } else {
     g_soft_tried = true;
-    g_soft_blend = g_blenders[(blender - 1) % 3].rows(most_bytes);
+    g_soft_index = (blender - 1) % 3;
+    g_soft_blend = g_blenders[g_soft_index].rows(most_bytes);
   }
 }
 

@@ -160,9 +160,11 @@ void image_turned_argb(const image_rec* img, int quarter, std::vector<uint32_t>&
 // Made straight from the upright pixels: each turned row's ends found by their alpha
 // bytes, the stream sized from them at once, and only the span between them turned and
 // kept. (Every jigsaw's start pays for this: a piece is made on its first draw.)
-const soft_turn_type& image_soft_turn(image_rec* img, int quarter) {
+const soft_turn_type& image_soft_turn(image_rec* img, int quarter, bool premultiplied) {
   soft_turn_type& t = img->soft[quarter & 3];
-  if (!t.rows.empty() || img->w <= 0 || img->h <= 0) return t;
+  if ((!t.rows.empty() && t.premultiplied == premultiplied) || img->w <= 0 || img->h <= 0)
+    return t;
+  t.premultiplied = premultiplied;
   const int tw = (quarter & 1) ? img->h : img->w;
   const int th = (quarter & 1) ? img->w : img->h;
   std::vector<int> first(static_cast<size_t>(th)), last(static_cast<size_t>(th));
@@ -202,6 +204,13 @@ const soft_turn_type& image_soft_turn(image_rec* img, int quarter) {
       run = to[i] >> 24 == 255 ? run + 1 : 0;
       if (run > best_len) best_len = run, best_at = i + 1 - run;
     }
+    if (premultiplied)
+      for (int i = 0; i < len; ++i) {
+        const uint32_t p = to[i], a = p >> 24;
+        if (a != 0 && a != 255)
+          to[i] = (p & 0xff000000u) | ((p >> 16 & 0xff) * a >> 8) << 16 |
+                  ((p >> 8 & 0xff) * a >> 8) << 8 | ((p & 0xff) * a >> 8);
+      }
     const uint32_t lead = static_cast<uint32_t>(best_at);
     const uint32_t trail = static_cast<uint32_t>(len - best_at - best_len);
     out[0] = static_cast<uint32_t>(a) | static_cast<uint32_t>(len) << 16;

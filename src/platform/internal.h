@@ -25,6 +25,10 @@ struct soft_turn_type {
   // Per row: x | len << 16 (len 0: a transparent row), then lead | trail << 16: the
   // span's pixels before and after its opaque stretch; then len pixels.
   std::vector<uint32_t> rows;  // empty: not made yet
+  // Each translucent pixel's colour channels already multiplied by its alpha (c * a >>
+  // 8), for a blender whose source side is that product: it is then the same for every
+  // frame, and not worked out again for every pixel drawn.
+  bool premultiplied = false;
 };
 inline int soft_span_len(uint32_t head) { return static_cast<int>(head >> 16); }
 
@@ -139,7 +143,7 @@ SDL_Texture* image_texture(image_rec* img, int quarter);
 // The image turned by `quarter`, as ARGB8888 pixels row by row.
 void image_turned_argb(const image_rec* img, int quarter, std::vector<uint32_t>& out);
 // The image's turn as the memory back buffer draws it, made when first asked for.
-const soft_turn_type& image_soft_turn(image_rec* img, int quarter);
+const soft_turn_type& image_soft_turn(image_rec* img, int quarter, bool premultiplied);
 void draw_record_image(image_rec* img, int x, int y, bool text);
 // Before an image is deleted: rasterises what still draws it, then makes the recorded
 // lists forget it (text: every text image), so no list is left pointing at freed memory.
