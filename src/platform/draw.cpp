@@ -313,8 +313,9 @@ uint32_t blend_split(uint32_t s, uint32_t d) {
   const uint32_t rgb = static_cast<uint32_t>(x | x >> 16) & 0xffffff;
   return rgb | static_cast<uint32_t>(a + ((d >> 24) * (255 - a) >> 8)) << 24;
 }
-// blend_split drawn from a premultiplied source (see soft_turn_type), whose channels
-// already hold c * a >> 8 and whose alpha a gives the buffer's alpha side as it is.
+// blend_split for a source whose colour channels already hold c * a >> 8 (see
+// soft_turn_type), its alpha left as a: only the buffer's side is scaled, and the sum
+// carries into no neighbouring channel (it stays below 255).
 uint32_t blend_split_premultiplied(uint32_t p, uint32_t d) {
   const uint64_t ia = 255 - (p >> 24);
   uint64_t x = (spread(d) * ia) >> 8 & 0x00ff00ff00ff00ffULL;
@@ -339,7 +340,7 @@ uint32_t blend_generic(uint32_t s, uint32_t d) {
 // alone, the rest blended by the candidate. The vector forms below do the same to many
 // pixels at once, with the same arithmetic lane by lane, so their results are the
 // scalar candidate's to the bit; the selection of source or buffer by alpha is made
-// after blending, on every pixel.
+// after blending, on every pixel (where the arithmetic does not already give it).
 
 template <blend_fn F>
 inline void span_scalar(uint32_t* d, const uint32_t* s, int n) {
