@@ -576,22 +576,25 @@ template <class K, bool whole>
     if (a >= b) continue;
     uint32_t* to = reinterpret_cast<uint32_t*>(row) + r.x0 + a;
     from += a - x;
-    const int lead = static_cast<int>(ends & 0xffff), trail = static_cast<int>(ends >> 16);
-    if (lead == 0 && trail == 0) {
+    if (ends == 0) {  // opaque from end to end
       K::copy(to, from, b - a);
       continue;
     }
     if constexpr (K::bytes > 0) {
-      constexpr int per = K::bytes / 4;
-      if ((whole || (a == x && b == x + len)) && lead <= per && trail <= per) {
-        if (2 * lead <= per && 2 * trail <= per && 2 * len >= per) {
-          K::halves(to, from, len);
-          continue;
-        }
-        if (len >= per) {
-          K::ends(to, from, len);
-          continue;
-        }
+      constexpr int per = K::bytes / 4, half = per / 2;
+      // Lead and trail at most half a vector each, both halves of `ends` tested at once:
+      // adding this carries into a half's top bit just when that half is more (no image
+      // side reaches 0x8000, so no half carries into the next).
+      constexpr uint32_t over_half = (0x7fffu - half) * 0x10001u;
+      const bool uncut = whole || (a == x && b == x + len);
+      if (uncut && ((ends + over_half) & 0x80008000u) == 0 && len >= half) {
+        K::halves(to, from, len);
+        continue;
+      }
+      const int lead = static_cast<int>(ends & 0xffff), trail = static_cast<int>(ends >> 16);
+      if (uncut && lead <= per && trail <= per && len >= per) {
+        K::ends(to, from, len);
+        continue;
       }
     }
     K::span(to, from, b - a);
