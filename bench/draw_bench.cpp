@@ -5,10 +5,11 @@
 // it as the system cursor, pays the identical frame's cost) and of a frame with one
 // piece carried (only the damaged area drawn again); and the click's hit test of a
 // one-pixel pointer against 300 pieces. A table frame drawn from scratch is also set
-// against a frame of one full-screen opaque image, at both display sizes. The ratios
-// are printed from the same run.
+// against a frame of one full-screen opaque image, at both display sizes, each timed
+// apart and the two drawn in turn. The ratios are printed from the same run.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -213,10 +214,18 @@ BENCHMARK(BM_frame_group_carried)->Unit(benchmark::kMicrosecond);
 
 // A frame that shows one opaque picture over the whole display, after the cls every
 // frame starts with: the least a full-screen frame costs.
-void BM_frame_full_image(benchmark::State& state) {
-  table_type& t = table();
-  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  use_size(t, w, h);
+void draw_image_frame(image img) {
+  draw_reset();
+  set_cls_color(30, 60, 30);
+  cls();
+  set_blend(blend_mode::alpha);
+  set_alpha(1);
+  draw_image(img, 0, 0);
+}
+
+// One opaque picture of w x h, every pixel different, drawn once outside the timing as
+// the table's pieces are (its first draw makes what the drawing keeps of it).
+image full_image(int w, int h) {
   pixmap_type pm;
   pm.w = w;
   pm.h = h;
@@ -228,13 +237,18 @@ void BM_frame_full_image(benchmark::State& state) {
     pm.rgba[i + 3] = 255;
   }
   image img = image_from_pixmap(pm, IMG_PLAIN);
+  draw_image_frame(img);
+  platform_flush();
+  return img;
+}
+
+void BM_frame_full_image(benchmark::State& state) {
+  table_type& t = table();
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  use_size(t, w, h);
+  image img = full_image(w, h);
   for (auto _ : state) {
-    draw_reset();
-    set_cls_color(30, 60, 30);
-    cls();
-    set_blend(blend_mode::alpha);
-    set_alpha(1);
-    draw_image(img, 0, 0);
+    draw_image_frame(img);
     benchmark::DoNotOptimize(platform_flush());
   }
   free_image(img);
@@ -254,6 +268,40 @@ void BM_frame_table(benchmark::State& state) {
   use_size(t, 800, 600);
 }
 BENCHMARK(BM_frame_table)->Args({800, 600})->Args({1024, 768})->Unit(benchmark::kMicrosecond);
+
+// The two frames above drawn in turn, each timed: a machine that is busy for a while
+// then slows both alike, where the two benchmarks apart may each meet a different
+// spell. Reports each frame's time and their ratio.
+void BM_frame_table_by_image(benchmark::State& state) {
+  table_type& t = table();
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  use_size(t, w, h);
+  image img = full_image(w, h);
+  using clock = std::chrono::steady_clock;
+  clock::duration table_time{}, image_time{};
+  for (auto _ : state) {
+    const clock::time_point start = clock::now();
+    draw_reset();
+    draw_frame(t);
+    benchmark::DoNotOptimize(platform_flush());
+    const clock::time_point between = clock::now();
+    draw_image_frame(img);
+    benchmark::DoNotOptimize(platform_flush());
+    table_time += between - start;
+    image_time += clock::now() - between;
+  }
+  const double table_us = std::chrono::duration<double, std::micro>(table_time).count();
+  const double image_us = std::chrono::duration<double, std::micro>(image_time).count();
+  state.counters["table_us"] = benchmark::Counter(table_us, benchmark::Counter::kAvgIterations);
+  state.counters["image_us"] = benchmark::Counter(image_us, benchmark::Counter::kAvgIterations);
+  state.counters["ratio"] = image_us > 0 ? table_us / image_us : 0;
+  free_image(img);
+  use_size(t, 800, 600);
+}
+BENCHMARK(BM_frame_table_by_image)
+    ->Args({800, 600})
+    ->Args({1024, 768})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_collide_pointer_300(benchmark::State& state) {
   table_type& t = table();
@@ -305,6 +353,12 @@ int main(int argc, char** argv) {
     if (ns.count(image) && ns.count(table))
       std::printf("table of %d pieces at %s: %.0f us, %.2f x a full-screen image frame\n",
                   pieces, size, ns.at(table) / 1e3, ns.at(table) / ns.at(image));
+    const std::string both = std::string("BM_frame_table_by_image/") + size;
+    if (reporter.counters.count(both + ".ratio"))
+      std::printf("  drawn in turn: %.0f us, %.2f x the image frame's %.0f us\n",
+                  reporter.counters.at(both + ".table_us"),
+                  reporter.counters.at(both + ".ratio"),
+                  reporter.counters.at(both + ".image_us"));
   }
   benchmark::Shutdown();
   platform_quit();

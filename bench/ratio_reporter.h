@@ -11,6 +11,7 @@
 class ratio_reporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> ns;
+  std::map<std::string, double> counters;  // by "name.counter", as the runs report them
   void ReportRuns(const std::vector<Run>& runs) override {
     static const std::map<benchmark::TimeUnit, double> to_ns = {
         {benchmark::kNanosecond, 1.0}, {benchmark::kMicrosecond, 1e3},
@@ -18,10 +19,11 @@ class ratio_reporter : public benchmark::ConsoleReporter {
     // With --benchmark_repetitions the median of the repetitions, which comes after
     // them, stands for the benchmark: one slow repetition on a busy machine doesn't.
     for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+      if ((r.run_type == Run::RT_Iteration && r.iterations > 0) ||
+          (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")) {
         ns[r.run_name.str()] = r.GetAdjustedRealTime() * to_ns.at(r.time_unit);
-      else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        ns[r.run_name.str()] = r.GetAdjustedRealTime() * to_ns.at(r.time_unit);
+        for (const auto& [name, c] : r.counters) counters[r.run_name.str() + "." + name] = c.value;
+      }
     ConsoleReporter::ReportRuns(runs);
   }
 };
