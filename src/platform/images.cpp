@@ -206,10 +206,10 @@ const soft_turn_type& image_soft_turn(image_rec* img, int quarter, bool premulti
     }
     if (premultiplied)
       for (int i = 0; i < len; ++i) {
-        const uint32_t p = to[i], a = p >> 24;
-        if (a != 0 && a != 255)
-          to[i] = (p & 0xff000000u) | ((p >> 16 & 0xff) * a >> 8) << 16 |
-                  ((p >> 8 & 0xff) * a >> 8) << 8 | ((p & 0xff) * a >> 8);
+        const uint32_t p = to[i], alpha = p >> 24;
+        if (alpha != 0 && alpha != 255)
+          to[i] = (p & 0xff000000u) | ((p >> 16 & 0xff) * alpha >> 8) << 16 |
+                  ((p >> 8 & 0xff) * alpha >> 8) << 8 | ((p & 0xff) * alpha >> 8);
       }
     const uint32_t lead = static_cast<uint32_t>(best_at);
     const uint32_t trail = static_cast<uint32_t>(len - best_at - best_len);
