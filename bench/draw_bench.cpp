@@ -9,11 +9,11 @@
 // apart and the two drawn in turn. The ratios are printed from the same run.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
 
+#include "image_frame.h"
 #include "ratio_reporter.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
@@ -212,36 +212,6 @@ void BM_frame_group_carried(benchmark::State& state) {
 }
 BENCHMARK(BM_frame_group_carried)->Unit(benchmark::kMicrosecond);
 
-// A frame that shows one opaque picture over the whole display, after the cls every
-// frame starts with: the least a full-screen frame costs.
-void draw_image_frame(image img) {
-  draw_reset();
-  set_cls_color(30, 60, 30);
-  cls();
-  set_blend(blend_mode::alpha);
-  set_alpha(1);
-  draw_image(img, 0, 0);
-}
-
-// One opaque picture of w x h, every pixel different, drawn once outside the timing as
-// the table's pieces are (its first draw makes what the drawing keeps of it).
-image full_image(int w, int h) {
-  pixmap_type pm;
-  pm.w = w;
-  pm.h = h;
-  pm.rgba.resize(static_cast<size_t>(w) * h * 4);
-  for (size_t i = 0; i < pm.rgba.size(); i += 4) {
-    pm.rgba[i] = static_cast<uint8_t>(i / 4 % 251);
-    pm.rgba[i + 1] = static_cast<uint8_t>(i / 4 / w % 241);
-    pm.rgba[i + 2] = 90;
-    pm.rgba[i + 3] = 255;
-  }
-  image img = image_from_pixmap(pm, IMG_PLAIN);
-  draw_image_frame(img);
-  platform_flush();
-  return img;
-}
-
 void BM_frame_full_image(benchmark::State& state) {
   table_type& t = table();
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
@@ -277,24 +247,7 @@ void BM_frame_table_by_image(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   use_size(t, w, h);
   image img = full_image(w, h);
-  using clock = std::chrono::steady_clock;
-  clock::duration table_time{}, image_time{};
-  for (auto _ : state) {
-    const clock::time_point start = clock::now();
-    draw_reset();
-    draw_frame(t);
-    benchmark::DoNotOptimize(platform_flush());
-    const clock::time_point between = clock::now();
-    draw_image_frame(img);
-    benchmark::DoNotOptimize(platform_flush());
-    table_time += between - start;
-    image_time += clock::now() - between;
-  }
-  const double table_us = std::chrono::duration<double, std::micro>(table_time).count();
-  const double image_us = std::chrono::duration<double, std::micro>(image_time).count();
-  state.counters["table_us"] = benchmark::Counter(table_us, benchmark::Counter::kAvgIterations);
-  state.counters["image_us"] = benchmark::Counter(image_us, benchmark::Counter::kAvgIterations);
-  state.counters["ratio"] = image_us > 0 ? table_us / image_us : 0;
+  frames_in_turn(state, [&] { draw_frame(t); }, img);
   free_image(img);
   use_size(t, 800, 600);
 }

@@ -2,7 +2,9 @@
 // each piece comes from the pixels the image was made from, so loading should cost
 // little more than the decoding itself. Starting the jigsaw as the player's pick does
 // (load, scatter, boxes emptied, the table state) with its first frame rasterised is
-// measured against the same decoding. The ratios are printed from the same run.
+// measured against the same decoding, and the started table's frame, drawn from
+// scratch, against a frame of one full-screen picture at both display sizes, the two
+// drawn in turn. The ratios are printed from the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "bench_jigsaw.h"
+#include "image_frame.h"
 #include "ratio_reporter.h"
 #include "library/library.h"
 #include "platform/internal.h"
@@ -57,9 +60,34 @@ void BM_start_300(benchmark::State& state) {
   }
 }
 
+// The table of the started jigsaw drawn from scratch, as after the display changed,
+// and the full-screen picture, in turn: a busy spell on the machine slows both alike.
+void BM_frame_jigsaw_by_image(benchmark::State& state) {
+  make_jigsaw();
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  gfull_screen = w > 800 ? 1 : 0;
+  screen_set();
+  if (display_width() != w || display_height() != h || start_jigsaw("big", 1) != 1) {
+    state.SkipWithError("the bench jigsaw did not start at this size");
+    return;
+  }
+  image img = full_image(w, h);
+  draw_reset();
+  jigsaw();
+  platform_flush();  // what the drawing keeps of each piece, made once as on the first frame
+  frames_in_turn(state, jigsaw, img);
+  free_image(img);
+  gfull_screen = 0;
+  screen_set();
+}
+
 BENCHMARK(BM_decode_piece_files)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_load_fixed_300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_start_300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_frame_jigsaw_by_image)
+    ->Args({800, 600})
+    ->Args({1024, 768})
+    ->Unit(benchmark::kMicrosecond);
 
 
 }  // namespace
@@ -76,6 +104,14 @@ int main(int argc, char** argv) {
   if (gdecode_ns > 0 && gstart_ns > 0)
     printf("starting the 300-piece jigsaw, first frame drawn / decoding its files once: %.2f\n",
            gstart_ns / gdecode_ns);
+  for (const char* size : {"800/600", "1024/768"}) {
+    const std::string both = std::string("BM_frame_jigsaw_by_image/") + size;
+    if (reporter.counters.count(both + ".ratio"))
+      printf("table of the 300-piece jigsaw at %s, drawn from scratch: %.0f us, %.2f x a "
+             "full-screen picture's frame (%.0f us)\n",
+             size, reporter.counters.at(both + ".table_us"), reporter.counters.at(both + ".ratio"),
+             reporter.counters.at(both + ".image_us"));
+  }
   std::error_code ec;
   std::filesystem::remove_all(glib, ec);
   return 0;
