@@ -17,6 +17,7 @@
 struct draw_state_type {
   int r = 255, g = 255, b = 255;
   float alpha = 1;
+  uint8_t alpha_byte = 255;  // alpha as recorded, worked out once per set_alpha
   blend_mode blend = blend_mode::solid;
   float rotation = 0;
   float sx = 1, sy = 1;
@@ -58,7 +59,10 @@ void set_color(int r, int g, int b) {
   g_draw.r = r, g_draw.g = g, g_draw.b = b;
 }
 void get_color(int& r, int& g, int& b) { r = g_draw.r, g = g_draw.g, b = g_draw.b; }
-void set_alpha(float a) { g_draw.alpha = a < 0 ? 0 : a > 1 ? 1 : a; }
+void set_alpha(float a) {
+  g_draw.alpha = a < 0 ? 0 : a > 1 ? 1 : a;
+  g_draw.alpha_byte = g_draw.alpha >= 0 ? static_cast<uint8_t>(std::lround(g_draw.alpha * 255)) : 0;
+}
 float get_alpha() { return g_draw.alpha; }
 void set_blend(blend_mode m) { g_draw.blend = m; }
 blend_mode get_blend() { return g_draw.blend; }
@@ -129,7 +133,7 @@ void draw_rect(int x, int y, int w, int h) {
   set_clip(c, current_clip(full));
   c.blend = g_draw.blend;
   c.r = byte_of(g_draw.r), c.g = byte_of(g_draw.g), c.b = byte_of(g_draw.b);
-  c.a = g_draw.blend == blend_mode::solid ? 255 : byte_of(std::lround(g_draw.alpha * 255));
+  c.a = g_draw.blend == blend_mode::solid ? 255 : g_draw.alpha_byte;
   c.x = static_cast<float>(x), c.y = static_cast<float>(y);
   c.w = static_cast<float>(w), c.h = static_cast<float>(h);
   record(c);
@@ -154,14 +158,17 @@ void draw_record_image(image_rec* img, int x, int y, bool text) {
   // is anti-aliased and always blends its edges.
   c.blend = g_draw.blend;
   if (text && c.blend == blend_mode::solid) c.blend = blend_mode::alpha;
-  c.a = g_draw.blend == blend_mode::solid ? 255 : byte_of(std::lround(g_draw.alpha * 255));
+  c.a = g_draw.blend == blend_mode::solid ? 255 : g_draw.alpha_byte;
   const float sx = text ? 1 : g_draw.sx, sy = text ? 1 : g_draw.sy;
   const float deg = text ? 0 : g_draw.rotation;
   const float turns = deg / 90.0f;
   if (turns == std::floor(turns)) {
     // Quarter turns use a texture turned once on the CPU: every draw is then an upright
     // copy, exact pixel for pixel (the collision masks count on it) and cheap.
-    const int q = static_cast<int>(std::fmod(std::fmod(turns, 4.0f) + 4.0f, 4.0f));
+    // (Two's complement keeps & 3 right for negative turns.)
+    const int q = std::fabs(turns) < 1e9f
+                      ? static_cast<int>(turns) & 3
+                      : static_cast<int>(std::fmod(std::fmod(turns, 4.0f) + 4.0f, 4.0f));
     c.quarter = static_cast<int8_t>(q);
     const float w = static_cast<float>(img->w), h = static_cast<float>(img->h);
     const float hx = static_cast<float>(img->hx), hy = static_cast<float>(img->hy);
@@ -735,6 +742,26 @@ struct soft_job_type {
   int top = 0, bottom = 0;
 };
 
+// What SDL_IntersectRect gives, without a call into the library for each of a frame's
+// hundreds of commands.
+bool rect_and(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
+  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  if (a.w <= 0 || a.h <= 0 || b.w <= 0 || b.h <= 0 || x1 <= x0 || y1 <= y0) {
+    out = SDL_Rect{0, 0, 0, 0};
+    return false;
+  }
+  out = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+  return true;
+}
+
+// v as an int, when it is a whole number well inside an int's range.
+bool whole_int(float v, int& out) {
+  if (!(v > -1e9f && v < 1e9f)) return false;
+  out = static_cast<int>(v);
+  return out == v;
+}
+
 // The job for command c clipped to clip in buffer s; false when this path does not draw
 // c exactly as SDL would (then SDL draws it). A cls fills as SDL's fill does, but with
 // ordinary stores: SDL's fill streams past the cache, and the edge blends of every image
@@ -752,15 +779,14 @@ bool soft_job(SDL_Surface* s, const draw_cmd_type& c, const SDL_Rect& clip, soft
     const int tw = (c.quarter & 1) ? c.img->h : c.img->w;
     j.tw = tw;
     th = (c.quarter & 1) ? c.img->w : c.img->h;
-    j.x0 = static_cast<int>(std::lround(c.x)), j.y0 = static_cast<int>(std::lround(c.y));
-    if (j.x0 != c.x || j.y0 != c.y || c.w != tw || c.h != th) return false;
+    if (!whole_int(c.x, j.x0) || !whole_int(c.y, j.y0) || c.w != tw || c.h != th) return false;
     if (!soft_blend()) return false;
     const std::vector<uint32_t>& rows =
         image_soft_turn(c.img, c.quarter, g_blenders[g_soft_index].premultiplied).rows;
     j.at = rows.data(), j.end = rows.data() + rows.size();
   }
   const SDL_Rect screen{0, 0, s->w, s->h};
-  if (clip.w <= 0 || clip.h <= 0 || !SDL_IntersectRect(&clip, &screen, &j.box)) return true;
+  if (!rect_and(clip, screen, j.box)) return true;
   j.top = j.box.y, j.bottom = j.box.y + j.box.h;
   if (j.at) j.top = std::max(j.top, j.y0), j.bottom = std::min(j.bottom, j.y0 + th);
   return true;
@@ -828,7 +854,7 @@ size_t soft_draw_banded(const draw_cmd_type* cmds, size_t n, const SDL_Rect* wit
   for (; taken < n; ++taken) {
     const draw_cmd_type& c = cmds[taken];
     SDL_Rect clip{c.clip_x, c.clip_y, c.clip_w, c.clip_h};
-    if (within && !SDL_IntersectRect(&clip, within, &clip)) clip.w = clip.h = 0;
+    if (within) rect_and(clip, *within, clip);
     soft_job_type j;
     if (!soft_job(s, c, clip, j)) break;
     if (j.top < j.bottom) g_jobs.push_back(j);

@@ -117,6 +117,7 @@ TEST_F(PlatformDraw, RotationTurnsAboutTheHandle) {
   const std::vector<turn_case> cases = {
       {0, {10, 10}, {11, 10}},   {90, {9, 10}, {9, 11}},     {180, {9, 9}, {8, 9}},
       {270, {10, 9}, {10, 8}},   {-90, {10, 9}, {10, 8}},    {450, {9, 10}, {9, 11}},
+      {-180, {9, 9}, {8, 9}},    {-630, {9, 10}, {9, 11}},
   };
   for (const turn_case& c : cases) {
     cls();
