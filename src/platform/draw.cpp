@@ -855,9 +855,12 @@ size_t soft_draw_banded(const draw_cmd_type* cmds, size_t n, const SDL_Rect* wit
     const draw_cmd_type& c = cmds[taken];
     SDL_Rect clip{c.clip_x, c.clip_y, c.clip_w, c.clip_h};
     if (within) rect_and(clip, *within, clip);
-    soft_job_type j;
-    if (!soft_job(s, c, clip, j)) break;
-    if (j.top < j.bottom) g_jobs.push_back(j);
+    // Made in place: a job put together field by field and then copied in whole waits
+    // for its own small stores to land before the copy can read them.
+    soft_job_type& j = g_jobs.emplace_back();
+    const bool drawn = soft_job(s, c, clip, j);
+    if (!drawn || j.top >= j.bottom) g_jobs.pop_back();
+    if (!drawn) break;
   }
   if (taken < 2) return 0;
   SDL_RenderFlush(g_platform.renderer);
