@@ -44,7 +44,8 @@ void draw_reset() {
   damage_all();
   g_list.clear();
   g_list_full = false;
-  g_shown.clear();
+  // g_shown no longer describes the buffer, but it stays the best guess of the next
+  // frame (after a change of display, the same table): recording reads ahead in it.
   g_shown_known = false;
 }
 
@@ -95,8 +96,13 @@ static void set_clip(draw_cmd_type& c, const SDL_Rect& r) {
   c.clip_x = r.x, c.clip_y = r.y, c.clip_w = r.w, c.clip_h = r.h;
 }
 
-static void record(const draw_cmd_type& c) {
-  g_list.push_back(c);
+// A new command at the end of the list, filled in where it lies: one put together on the
+// stack and copied in would wait for its own small stores to land before the copy could
+// read them, 300 times a frame.
+static draw_cmd_type& record_new() { return g_list.emplace_back(); }
+
+// After the command record_new gave is filled in.
+static void record_done() {
   if (g_list.size() > max_pending) {
     // Rasterise and stop describing the buffer: comparing lists this long costs more
     // than it saves.
@@ -111,23 +117,24 @@ static void record(const draw_cmd_type& c) {
 // ---------------------------------------------------------------- recording
 
 void cls() {
-  draw_cmd_type c;
   bool full = false;
-  c.op = cmd_op::cls;
-  set_clip(c, current_clip(full));
-  c.r = byte_of(g_draw.cls_r), c.g = byte_of(g_draw.cls_g), c.b = byte_of(g_draw.cls_b);
+  const SDL_Rect clip = current_clip(full);
   if (full) {
     // Everything recorded so far is painted over; whatever was rasterised of it stays
     // described by g_shown.
     g_list.clear();
     g_list_full = true;
   }
-  record(c);
+  draw_cmd_type& c = record_new();
+  c.op = cmd_op::cls;
+  set_clip(c, clip);
+  c.r = byte_of(g_draw.cls_r), c.g = byte_of(g_draw.cls_g), c.b = byte_of(g_draw.cls_b);
+  record_done();
 }
 
 void draw_rect(int x, int y, int w, int h) {
   if (w <= 0 || h <= 0) return;
-  draw_cmd_type c;
+  draw_cmd_type& c = record_new();
   bool full = false;
   c.op = cmd_op::rect;
   set_clip(c, current_clip(full));
@@ -136,7 +143,7 @@ void draw_rect(int x, int y, int w, int h) {
   c.a = g_draw.blend == blend_mode::solid ? 255 : g_draw.alpha_byte;
   c.x = static_cast<float>(x), c.y = static_cast<float>(y);
   c.w = static_cast<float>(w), c.h = static_cast<float>(h);
-  record(c);
+  record_done();
 }
 
 void draw_record_image(image_rec* img, int x, int y, bool text) {
@@ -147,7 +154,7 @@ void draw_record_image(image_rec* img, int x, int y, bool text) {
   if (ahead < g_shown.size()) __builtin_prefetch(g_shown[ahead].img);
   if (!img || img->w <= 0 || img->h <= 0) return;
   image_settle(img);  // recording looks at its pixels (opaque)
-  draw_cmd_type c;
+  draw_cmd_type& c = record_new();
   bool full = false;
   c.op = cmd_op::image;
   set_clip(c, current_clip(full));
@@ -185,7 +192,7 @@ void draw_record_image(image_rec* img, int x, int y, bool text) {
     c.cx = img->hx * sx, c.cy = img->hy * sy;
     c.angle = deg;
   }
-  record(c);
+  record_done();
 }
 
 void draw_image(image img, int x, int y) { draw_record_image(img, x, y, false); }
