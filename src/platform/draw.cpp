@@ -775,7 +775,7 @@ bool whole_int(float v, int& out) {
 // drawn next would then each wait for memory.
 bool soft_job(SDL_Surface* s, const draw_cmd_type& c, const SDL_Rect& clip, soft_job_type& j) {
   j = soft_job_type{};
-  int th = 0;
+  int rows_top = 0, rows_bottom = 0;  // of an image's rows, those its stream holds
   if (c.op == cmd_op::cls) {
     j.colour = 0xff000000u | static_cast<uint32_t>(c.r) << 16 |
                static_cast<uint32_t>(c.g) << 8 | c.b;
@@ -785,17 +785,21 @@ bool soft_job(SDL_Surface* s, const draw_cmd_type& c, const SDL_Rect& clip, soft
     if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) return false;
     const int tw = (c.quarter & 1) ? c.img->h : c.img->w;
     j.tw = tw;
-    th = (c.quarter & 1) ? c.img->w : c.img->h;
+    const int th = (c.quarter & 1) ? c.img->w : c.img->h;
     if (!whole_int(c.x, j.x0) || !whole_int(c.y, j.y0) || c.w != tw || c.h != th) return false;
     if (!soft_blend()) return false;
-    const std::vector<uint32_t>& rows =
-        image_soft_turn(c.img, c.quarter, g_blenders[g_soft_index].premultiplied).rows;
-    j.at = rows.data(), j.end = rows.data() + rows.size();
+    const soft_turn_type& t =
+        image_soft_turn(c.img, c.quarter, g_blenders[g_soft_index].premultiplied);
+    if (t.top >= t.bottom) return true;  // transparent: nothing to draw
+    j.at = t.rows.data(), j.end = t.rows.data() + t.rows.size();
+    j.row = t.top;
+    rows_top = t.top, rows_bottom = t.bottom;
   }
   const SDL_Rect screen{0, 0, s->w, s->h};
   if (!rect_and(clip, screen, j.box)) return true;
   j.top = j.box.y, j.bottom = j.box.y + j.box.h;
-  if (j.at) j.top = std::max(j.top, j.y0), j.bottom = std::min(j.bottom, j.y0 + th);
+  if (j.at)
+    j.top = std::max(j.top, j.y0 + rows_top), j.bottom = std::min(j.bottom, j.y0 + rows_bottom);
   return true;
 }
 

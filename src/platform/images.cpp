@@ -162,13 +162,14 @@ void image_turned_argb(const image_rec* img, int quarter, std::vector<uint32_t>&
 // kept. (Every jigsaw's start pays for this: a piece is made on its first draw.)
 const soft_turn_type& image_soft_turn(image_rec* img, int quarter, bool premultiplied) {
   soft_turn_type& t = img->soft[quarter & 3];
-  if ((!t.rows.empty() && t.premultiplied == premultiplied) || img->w <= 0 || img->h <= 0)
-    return t;
+  if ((t.made && t.premultiplied == premultiplied) || img->w <= 0 || img->h <= 0) return t;
+  t.made = true;
   t.premultiplied = premultiplied;
   const int tw = (quarter & 1) ? img->h : img->w;
   const int th = (quarter & 1) ? img->w : img->h;
   std::vector<int> first(static_cast<size_t>(th)), last(static_cast<size_t>(th));
   size_t size = 0;
+  t.top = th, t.bottom = 0;
   for (int ty = 0; ty < th; ++ty) {
     const turn_walk walk = turned_row(img, quarter, ty);
     const uint8_t* alpha = img->rgba.data() + walk.start * 4 + 3;
@@ -178,10 +179,13 @@ const soft_turn_type& image_soft_turn(image_rec* img, int quarter, bool premulti
     while (b > a && alpha[step * b] == 0) --b;
     first[ty] = a, last[ty] = b;
     size += 2 + static_cast<size_t>(a < tw ? b + 1 - a : 0);
+    if (a < tw) t.top = std::min(t.top, ty), t.bottom = ty + 1;
   }
+  if (t.top >= t.bottom) t.top = t.bottom = 0;
+  size -= 2 * static_cast<size_t>(th - (t.bottom - t.top));  // the empty rows left out
   t.rows.resize(size);
   uint32_t* out = t.rows.data();
-  for (int ty = 0; ty < th; ++ty) {
+  for (int ty = t.top; ty < t.bottom; ++ty) {
     const int a = first[ty], b = last[ty];
     if (a == tw) {
       out[0] = out[1] = 0;

@@ -22,9 +22,13 @@
 // so the image is kept as one stream read front to back: each row two header words,
 // then its span's pixels, nothing of the transparent surround (close to half a piece).
 struct soft_turn_type {
-  // Per row: x | len << 16 (len 0: a transparent row), then lead | trail << 16: the
-  // span's pixels before and after its opaque stretch; then len pixels.
-  std::vector<uint32_t> rows;  // empty: not made yet
+  // Per row of [top, bottom): x | len << 16 (len 0: a transparent row), then lead |
+  // trail << 16: the span's pixels before and after its opaque stretch; then len pixels.
+  // The transparent rows above and below are left out: a piece's tabs leave a third of
+  // its rows empty on the sides that have none, and each costs a row's handling.
+  std::vector<uint32_t> rows;
+  int top = 0, bottom = 0;  // the first row with a visible pixel, one past the last
+  bool made = false;
   // Each translucent pixel's colour channels already multiplied by its alpha (c * a >>
   // 8), for a blender whose source side is that product: it is then the same for every
   // frame, and not worked out again for every pixel drawn.

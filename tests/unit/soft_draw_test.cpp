@@ -51,8 +51,10 @@ class SoftDraw : public ::testing::Test {
 };
 
 // A w x h image whose alpha runs through every value from 0 to 255 (a hard-edged body
-// with soft rims and fully transparent corners), its colours varied pixel by pixel.
-image varied_image(int w, int h, int seed, int flags) {
+// with soft rims and fully transparent corners), its colours varied pixel by pixel; its
+// first and last `margin` rows wholly transparent, as a piece's are above and below
+// where it has no tab (all of them, when the margin reaches the middle).
+image varied_image(int w, int h, int seed, int flags, int margin = 0) {
   pixmap_type pm;
   pm.w = w;
   pm.h = h;
@@ -66,6 +68,7 @@ image varied_image(int w, int h, int seed, int flags) {
       p[1] = static_cast<uint8_t>(i * 13 % 256);
       p[2] = static_cast<uint8_t>(i * 29 % 256);
       p[3] = static_cast<uint8_t>(edge >= 4 ? 255 : edge == 0 ? (i % 3 ? 0 : i % 256) : i * 31 % 256);
+      if (y < margin || y >= h - margin) p[3] = 0;
     }
   image img = image_from_pixmap(pm, flags);
   image_mid_handle(img);
@@ -132,9 +135,12 @@ void draw_test_frame(const frame_parts& f) {
 TEST_F(SoftDraw, RunsDrawExactlyWhatSdlDraws) {
   frame_parts f;
   f.back = varied_image(screen_w, screen_h, 5, IMG_PLAIN);
-  const int sizes[6][2] = {{17, 23}, {30, 30}, {9, 40}, {1, 1}, {41, 12}, {25, 26}};
+  // {w, h, transparent rows above and below}
+  const int sizes[6][3] = {{17, 23, 0}, {30, 30, 6}, {9, 40, 0},
+                           {1, 1, 0},   {41, 12, 6}, {25, 26, 3}};
   for (int i = 0; i < 6; ++i)
-    f.pieces[i] = varied_image(sizes[i][0], sizes[i][1], i * 101, IMG_MASKED | IMG_FILTERED);
+    f.pieces[i] = varied_image(sizes[i][0], sizes[i][1], i * 101, IMG_MASKED | IMG_FILTERED,
+                               sizes[i][2]);
   pixmap_type opaque;
   opaque.w = 21;
   opaque.h = 13;
