@@ -77,6 +77,19 @@ void set_viewport(int x, int y, int w, int h) {
 void reset_viewport() { g_draw.viewport_set = false; }
 void set_cls_color(int r, int g, int b) { g_draw.cls_r = r, g_draw.cls_g = g, g_draw.cls_b = b; }
 
+// What SDL_IntersectRect gives, without a call into the library for each of a frame's
+// hundreds of commands.
+static bool rect_and(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
+  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  if (a.w <= 0 || a.h <= 0 || b.w <= 0 || b.h <= 0 || x1 <= x0 || y1 <= y0) {
+    out = SDL_Rect{0, 0, 0, 0};
+    return false;
+  }
+  out = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+  return true;
+}
+
 static uint8_t byte_of(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 // The viewport clipped to the display; `full` when it covers all of it.
@@ -87,7 +100,7 @@ static SDL_Rect current_clip(bool& full) {
     return screen;
   }
   SDL_Rect clip{0, 0, 0, 0};
-  SDL_IntersectRect(&g_draw.viewport, &screen, &clip);
+  rect_and(g_draw.viewport, screen, clip);
   full = SDL_RectEquals(&clip, &screen) == SDL_TRUE;
   return clip;
 }
@@ -749,19 +762,6 @@ struct soft_job_type {
   int top = 0, bottom = 0;
 };
 
-// What SDL_IntersectRect gives, without a call into the library for each of a frame's
-// hundreds of commands.
-bool rect_and(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
-  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-  if (a.w <= 0 || a.h <= 0 || b.w <= 0 || b.h <= 0 || x1 <= x0 || y1 <= y0) {
-    out = SDL_Rect{0, 0, 0, 0};
-    return false;
-  }
-  out = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
-  return true;
-}
-
 // v as an int, when it is a whole number well inside an int's range.
 bool whole_int(float v, int& out) {
   if (!(v > -1e9f && v < 1e9f)) return false;
@@ -994,7 +994,7 @@ static void execute_cmds(const draw_cmd_type* cmds, size_t n, const SDL_Rect* wi
         draw_cmd_type d = cmds[i];
         const SDL_Rect clip{d.clip_x, d.clip_y, d.clip_w, d.clip_h};
         SDL_Rect both{0, 0, 0, 0};
-        if (!SDL_IntersectRect(&clip, within, &both)) both = SDL_Rect{0, 0, 0, 0};
+        rect_and(clip, *within, both);
         set_clip(d, both);
         execute(d);
       } else {
@@ -1073,8 +1073,8 @@ static SDL_Rect cmd_bounds(const draw_cmd_type& c) {
                       std::max(c.x, c.x + c.w), std::max(c.y, c.y + c.h));
     }
   }
-  SDL_Rect out{0, 0, 0, 0};
-  SDL_IntersectRect(&r, &clip, &out);
+  SDL_Rect out;
+  rect_and(r, clip, out);
   return out;
 }
 
@@ -1105,7 +1105,7 @@ static bool damaged_area(SDL_Rect& area) {
 
 static void damage_add(const SDL_Rect& r) {
   SDL_Rect screen{0, 0, g_platform.w, g_platform.h}, in;
-  if (!SDL_IntersectRect(&r, &screen, &in)) return;
+  if (!rect_and(r, screen, in)) return;
   grow(g_damage, in);
 }
 
@@ -1121,8 +1121,8 @@ static void execute_within(const SDL_Rect& area) {
   damage_add(area);
   g_within.clear();
   for (const draw_cmd_type& c : g_list) {
-    const SDL_Rect b = cmd_bounds(c);
-    if (SDL_HasIntersection(&b, &area)) g_within.push_back(c);
+    SDL_Rect both;
+    if (rect_and(cmd_bounds(c), area, both)) g_within.push_back(c);
   }
   execute_cmds(g_within.data(), g_within.size(), &area);
 }
