@@ -77,7 +77,8 @@ void set_viewport(int x, int y, int w, int h) {
 void reset_viewport() { g_draw.viewport_set = false; }
 void set_cls_color(int r, int g, int b) { g_draw.cls_r = r, g_draw.cls_g = g, g_draw.cls_b = b; }
 
-// What SDL_IntersectRect gives, without a call into the library for each of a frame's
+// The intersection of a and b, false (and all zeros) when it is empty, as
+// SDL_IntersectRect answers but without a call into the library for each of a frame's
 // hundreds of commands.
 static bool rect_and(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
   const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
@@ -866,9 +867,7 @@ size_t soft_draw_banded(const draw_cmd_type* cmds, size_t n, const SDL_Rect* wit
     const draw_cmd_type& c = cmds[taken];
     SDL_Rect clip{c.clip_x, c.clip_y, c.clip_w, c.clip_h};
     if (within) rect_and(clip, *within, clip);
-    // Made in place: a job put together field by field and then copied in whole waits
-    // for its own small stores to land before the copy can read them.
-    soft_job_type& j = g_jobs.emplace_back();
+    soft_job_type& j = g_jobs.emplace_back();  // in place, as commands are (record_new)
     const bool drawn = soft_job(s, c, clip, j);
     if (!drawn || j.top >= j.bottom) g_jobs.pop_back();
     if (!drawn) break;
@@ -993,7 +992,7 @@ static void execute_cmds(const draw_cmd_type* cmds, size_t n, const SDL_Rect* wi
       if (within) {
         draw_cmd_type d = cmds[i];
         const SDL_Rect clip{d.clip_x, d.clip_y, d.clip_w, d.clip_h};
-        SDL_Rect both{0, 0, 0, 0};
+        SDL_Rect both;
         rect_and(clip, *within, both);
         set_clip(d, both);
         execute(d);

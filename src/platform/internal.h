@@ -24,8 +24,9 @@
 struct soft_turn_type {
   // Per row of [top, bottom): x | len << 16 (len 0: a transparent row), then lead |
   // trail << 16: the span's pixels before and after its opaque stretch; then len pixels.
-  // The transparent rows above and below are left out: a piece's tabs leave a third of
-  // its rows empty on the sides that have none, and each costs a row's handling.
+  // The transparent rows above and below are left out: a piece's image has room for a
+  // tab on every side, those rows are empty on the sides without one, and each would
+  // cost a row's handling in every frame.
   std::vector<uint32_t> rows;
   int top = 0, bottom = 0;  // the first row with a visible pixel, one past the last
   bool made = false;
