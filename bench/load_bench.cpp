@@ -67,16 +67,17 @@ void BM_frame_jigsaw_by_image(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   gfull_screen = w > 800 ? 1 : 0;
   screen_set();
-  if (display_width() != w || display_height() != h || start_jigsaw("big", 1) != 1) {
+  if (display_width() == w && display_height() == h && start_jigsaw("big", 1) == 1) {
+    image img = full_image(w, h);
+    draw_reset();
+    jigsaw();
+    platform_flush();  // what the drawing keeps of each piece, made once as on the first frame
+    frames_in_turn(state, jigsaw, img);
+    free_image(img);
+  } else {
     state.SkipWithError("the bench jigsaw did not start at this size");
-    return;
   }
-  image img = full_image(w, h);
-  draw_reset();
-  jigsaw();
-  platform_flush();  // what the drawing keeps of each piece, made once as on the first frame
-  frames_in_turn(state, jigsaw, img);
-  free_image(img);
+  // The next benchmark finds the display as the others left it.
   gfull_screen = 0;
   screen_set();
 }
