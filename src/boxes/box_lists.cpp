@@ -36,6 +36,9 @@ void box_visible() {
   for (int k = 1; k <= gtot; ++k)
     if (gpiece[k].gp == 0 && gpiece[k].box == b) gpiece[k].visible = 1;
   gbox_vis[b] = 1;
+  // The way back to the table: the box's pieces lie where they were left, maybe in the
+  // other size's extra area.
+  bring_into_reach(screen_wide(), screen_high());
 }
 
 void box_inc() {

@@ -202,3 +202,10 @@ void box1() {
     }
   }
 }
+
+void change_size() {
+  full_screen();
+  ord_init();  // the loose-piece area is laid out for the new size
+  // Pieces laid in the large size's extra area would be off the small table.
+  bring_into_reach(screen_wide(), screen_high());
+}

@@ -36,6 +36,10 @@ void ord_xy();
 // the list's length minus one. Entry 0 never moves.
 void rearrange(std::vector<int>& list, int n);
 
+// The other size (F): the display switched, the loose-piece area laid out for it and
+// every group brought within the table.
+void change_size();
+
 // ---- sorting commands
 void edge();
 void groups_vis();

@@ -51,6 +51,7 @@ void orphan() {
   for (int k = 1; k <= gtot; ++k)
     if (gpiece[k].gp <= 0 && gpiece[k].box <= 0 && gpiece[k].edge == 0)
       gpiece[k].visible = gorphan_vis;
+  bring_into_reach(screen_wide(), screen_high());  // what comes back into view can be taken
 }
 
 void zap() {
@@ -156,6 +157,8 @@ void tidy() {
     }
   }
   if (stacked > 0) gtidy = tidy_type{stacked, std::min(ox, W - 29), oy};
+  // A walk begun near an edge runs its last rows or columns past it.
+  bring_into_reach(W, H);
 }
 
 void just() {
@@ -179,6 +182,7 @@ void just() {
         if (c == gnc) p.x = W - R();
       }
     }
+  bring_into_reach(W, H);
 }
 
 void very() {
@@ -206,6 +210,7 @@ void very() {
     }
   }
   gp_curr = 1;
+  bring_into_reach(screen_wide(), screen_high());
   display();
 }
 

@@ -32,10 +32,6 @@ void pop_q() { open_pop("Q"); }
 void pop_r() { open_pop("R"); }
 void pop_fetch() { open_pop("="); }
 void pop_exit() { gpop = "X"; }
-void screen_size() {
-  full_screen();
-  ord_init();  // the loose-piece area is laid out for the new size
-}
 void close_help() { gstate = gstate1; }
 void to_prefer() { gstate = "prefer"; }
 void to_delete() { gstate = "delete1"; }
@@ -84,7 +80,7 @@ void table_box_shown() {
 
 const action_type table_actions[] = {
     {'A', all},           {'B', table_box_screen}, {'C', table_swatch},
-    {'D', pop_d},         {'E', edge},             {'F', screen_size},
+    {'D', pop_d},         {'E', edge},             {'F', change_size},
     {'G', table_groups},  {'H', close_help},       {'I', to_prefer},
     {'J', table_just},    {'K', to_delete},        {'L', to_load},
     {'M', move},          {'N', to_new},           {'O', table_orphans},
@@ -120,7 +116,7 @@ void box_back() {
 }
 
 const action_type box_actions[] = {
-    {'B', box_lay_out}, {'D', pop_d},       {'F', screen_size},  {'H', close_help},
+    {'B', box_lay_out}, {'D', pop_d},       {'F', change_size},  {'H', close_help},
     {'I', to_prefer},   {'K', to_delete},   {'L', to_load},      {'M', colour_match},
     {'N', to_new},      {'P', picture_shown}, {'Q', pop_q},      {'S', box_save},
     {'Z', box_zap},     {'0', clear_box},   {'1', box_open<1>},  {'2', box_open<2>},
@@ -129,17 +125,17 @@ const action_type box_actions[] = {
 
 // The three browsers share most rows; a browser's S saves and stays.
 const action_type load_actions[] = {
-    {'D', pop_d}, {'F', screen_size}, {'H', close_help}, {'K', to_delete},
+    {'D', pop_d}, {'F', change_size}, {'H', close_help}, {'K', to_delete},
     {'N', to_new}, {'Q', pop_q},      {'S', save1},      {'-', to_table},
 };
 const action_type new_actions[] = {
-    {'D', pop_d}, {'F', screen_size}, {'H', close_help}, {'K', to_delete},
+    {'D', pop_d}, {'F', change_size}, {'H', close_help}, {'K', to_delete},
     {'L', to_load}, {'Q', pop_q},     {'S', save1},      {'-', to_table},
 };
 void mark_page() { mark_all(1); }
 void unmark_page() { mark_all(0); }
 const action_type delete_actions[] = {
-    {'A', mark_page}, {'D', pop_d}, {'F', screen_size}, {'H', close_help},
+    {'A', mark_page}, {'D', pop_d}, {'F', change_size}, {'H', close_help},
     {'K', delete_k},  {'L', to_load}, {'N', to_new},    {'Q', pop_q},
     {'S', save1},     {'U', unmark_page}, {'-', to_table},
 };

@@ -88,6 +88,25 @@ tn3_type* entry_at_pointer(bool saved) {
   return hit;
 }
 
+// The library's mark of a jigsaw with a saved game: a tab along the thumbnail's lower
+// left corner, in the dark teal of the browser's light cyan, inside the thumbnail so
+// no cell moves.
+void draw_saved_badge(int x, int y, int thumb_h) {
+  const std::string word = "saved";
+  const font before = get_font();
+  set_font(gfont2);
+  const int w = text_width(word) + 8, h = text_height(word) + 2;
+  set_scale(1, 1);
+  set_blend(blend_mode::alpha);
+  set_color(0, 96, 104);
+  set_alpha(0.85f);
+  draw_rect(x, y + thumb_h - h, w, h);
+  set_color(255, 255, 255);
+  set_alpha(1);
+  draw_text(word, x + 4, y + thumb_h - h + 1);
+  set_font(before);
+}
+
 // Draws one browser's page; `cross` draws the kill marks.
 void draw_page(bool saved, bool cross) {
   const page_geometry g = geometry(saved);
@@ -99,6 +118,8 @@ void draw_page(bool saved, bool cross) {
     e.y = y;
     set_scale(g.scale, g.scale);
     draw_image(e.img, x, y);
+    if (!saved && e.saved)
+      draw_saved_badge(x, y, static_cast<int>(image_height(e.img) * g.scale));
     if (cross && e.marked) {
       set_scale(1, 1);
       draw_image(gcross, x, y);
@@ -151,6 +172,7 @@ void new_init() {
   names.erase(std::unique(names.begin(), names.end()), names.end());
   names.push_back(kelpo);
   fill_list(gnew_list, gnew_failed, names);
+  for (size_t i = 1; i < gnew_list.size(); ++i) gnew_list[i].saved = has_saved_game(gnew_list[i].qv);
   gnew_page = 1;
   gnew_last = static_cast<int>(names.size());
 }
@@ -298,6 +320,11 @@ void right1() {
   if (page >= 1 && page < pages) change_page(page, page + 1);
 }
 
+void mark_saved_game(const std::string& name) {
+  for (size_t i = 1; i < gnew_list.size(); ++i)
+    if (gnew_list[i].qv == name) gnew_list[i].saved = 1;
+}
+
 int marked_count() {
   int k = 0;
   for (size_t i = 1; i < gnew_list.size(); ++i) k += gnew_list[i].marked != 0;
@@ -319,4 +346,5 @@ void library_reset() {
   gnew_last = gnew_last_page = 0;
   gload_last = gload_last_page = 0;
   gcross = nullptr;
+  keep_place_reset();
 }

@@ -67,8 +67,10 @@ void delete_k() {
   gnew_page = 0;
   gload_page = 0;
   gmov = 0;  // a piece carried from the table belongs to the jigsaw that goes
-  load_kelpo();
-  for (int b = 1; b <= 5; ++b) gbox_pce_n[b] = 0;
+  // Started as every start is, reset included: a celebrated jigsaw before the kill must
+  // not leave the finale spent, its music playing or its swatch shown. Afresh even
+  // when it has a saved game, as the kill has always started it.
+  start_afresh("0000kelpo", 0);
 }
 
 void delete0(const std::string& name) {

@@ -14,6 +14,7 @@ struct tn3_type {  // one entry of a thumbnail browser
   int x = 0, y = 0;      // where the thumbnail was last drawn (top-left)
   int n = 0;             // position in the list, from 1
   int marked = 0;        // 1 = marked for killing (library only)
+  int saved = 0;         // 1 = the jigsaw has a saved game (library only; its badge)
 };
 
 // Both lists are indexed from 1: entry 0 exists and is never used.
@@ -60,11 +61,47 @@ int save();  // 1 when the saved file and its thumbnail were written
 void load1();
 void load_it();
 void fetch_working_on();
+// The lines of the saved file for the jigsaw on the table, as save writes them.
+std::vector<std::string> saved_lines();
+// Saves the jigsaw on the table as S does: the thumbnail's frame drawn, both files and
+// working_on.txt written, no message and no sound (S adds those). quiet 0 reports each
+// failure as S does, 1 at most one, 2 none. 1 when all three were written.
+int save_place(int quiet);
+enum class resume_result { resumed, no_jigsaw, bad_save };
+// Resumes saved jigsaw `name` onto the table. The save and the size of its jigsaw are
+// read and checked first, and load_fixed changes nothing when it fails, so a refused
+// resume leaves the jigsaw on the table exactly as it was (no_jigsaw: the jigsaw can't
+// be found or read; bad_save: its save can't be used; both reported).
+resume_result resume(const std::string& name);
+// 1 when `name` has a saved game in the save folder.
+int has_saved_game(const std::string& name);
 
-// The start sequence for jigsaw `name`, the kept table colour applied when
+// ---- keeping the player's place
+// The jigsaw on the table is changed when the lines save would write for it now
+// differ from the ones it had when it was last started, resumed or saved.
+// Records the table as it stands (or as `lines` give it) as unchanged.
+void place_kept();
+void place_kept(const std::vector<std::string>& lines);
+// 1 when the jigsaw on the table is changed and still has its folder to be resumed
+// from (a killed jigsaw, or none, has nothing to keep).
+int place_changed();
+// Saves the jigsaw on the table quietly when it is changed: the way out, and every
+// start or resume of another jigsaw, come through here. 1 unless a save failed.
+int keep_place();
+// Once a pass: saves quietly a changed jigsaw that has lain still (no piece carried)
+// for 10 s, at most once a minute, so a crash or a power cut costs a minute at most.
+void keep_place_at_rest();
+// The badge of library entry `name`: it has a saved game from now on.
+void mark_saved_game(const std::string& name);
+
+// Starts jigsaw `name` as a library click, quick pick and do new do: a jigsaw with a
+// saved game is resumed (a save that can't be used is reported and the jigsaw starts
+// afresh); otherwise the start sequence, the kept table colour applied when
 // kept_colour is 1. On a folder that can't be read the table stays as it was. 1 when
 // started.
 int start_jigsaw(const std::string& name, int kept_colour);
+// The start sequence alone, whatever is saved (the kill's built-in jigsaw).
+int start_afresh(const std::string& name, int kept_colour);
 
 // ---- the player's own photos
 // A JPEG or PNG dropped onto the window: cut into about 96 pieces in the player's
@@ -88,3 +125,4 @@ void delete0(const std::string& name);
 
 // Back to the start values of the library's globals (tests).
 void library_reset();
+void keep_place_reset();

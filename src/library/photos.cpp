@@ -13,9 +13,11 @@ namespace {
 // screen; a photo too small for pieces of cut_min_piece_px gets the next fewer.
 constexpr int photo_counts[] = {96, 70, 48, 35, 24, 12, 6, 2, 1};
 
+// A name with a saved game left over (its jigsaw killed by hand) is taken too: the new
+// jigsaw would otherwise resume a save made for another cut.
 bool taken(const std::string& name) {
   return name == "0000kelpo" || is_dir(gnew + "jigsaws/" + name) ||
-         is_dir(player_library() + name);
+         is_dir(player_library() + name) || has_saved_game(name);
 }
 
 }  // namespace
@@ -75,7 +77,8 @@ int make_photo_jigsaw(const std::string& path, std::string& name, std::string& w
 void drop_photo(const std::string& path) {
   // Screens that hold an answer of their own, and the animations, finish first.
   if (gstate == "title" || gstate == "anim" || gstate == "prefer" || gstate == "unrotate" ||
-      (gstate == "help" && (gstate1 == "prefer" || gstate1 == "unrotate"))) {
+      (gstate == "help" &&
+       (gstate1 == "prefer" || gstate1 == "unrotate" || gstate1 == "anim"))) {
     gmessage = "Drop the photo on the table to make a jigsaw of it";
     return;
   }

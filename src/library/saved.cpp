@@ -33,28 +33,10 @@ struct saved_type {
   int gp_curr = 0;
 };
 
-// 1 when the .txt of the last save was written, even if its thumbnail was not.
-int gsaved_txt = 0;
+// What the last save wrote: its .txt, its .png.
+int gsaved_txt = 0, gsaved_png = 0;
 
 std::string saved_path(const std::string& name) { return gsave_dir + name + ".txt"; }
-
-std::vector<std::string> saved_lines() {
-  std::vector<std::string> lines;
-  lines.reserve(7 * gtot + 5);
-  int top_group = 0;
-  for (int k = 1; k <= gtot; ++k) {
-    const piece_type& p = gpiece[k];
-    // The sixth line is the k-th entry of the drawing order, not a field of piece k.
-    for (int v : {p.x, p.y, p.a, p.visible, p.gp, gz[k], p.box}) lines.push_back(std::to_string(v));
-    if (p.gp > top_group) top_group = p.gp;
-  }
-  // solve puts every piece in group 1 and leaves the counter at 0. Saved as it stands,
-  // that would be refused on loading like any counter below a group in use, which
-  // would make the next join merge unrelated pieces; the group's own number is as good.
-  const int counter = gp_curr < top_group ? top_group : gp_curr;
-  for (int v : {gred, green, gblue, gfull_screen, counter}) lines.push_back(std::to_string(v));
-  return lines;
-}
 
 // A whole decimal number and nothing else. A saved file is only ever written by the
 // game, so anything looser is damage.
@@ -121,10 +103,13 @@ int read_saved(const std::string& path, int tot, saved_type& s) {
     if (c < 0 || c > 255) return refuse("a colour is 0 to 255");
   if (s.full_screen != 0 && s.full_screen != 1)
     return refuse("line " + std::to_string(end + 4) + ": the size is 0 or 1");
-  if (s.gp_curr < top_group || s.gp_curr > max_group)
+  if (s.gp_curr < 0 || s.gp_curr > max_group || top_group > max_group)
     return refuse("line " + std::to_string(end + 5) + ": the group counter " +
-                  std::to_string(s.gp_curr) + " is below group " + std::to_string(top_group) +
-                  " or out of range");
+                  std::to_string(s.gp_curr) + " is out of range");
+  // A finished jigsaw solved in one step is all group 1 with the counter at 0, and
+  // saves from before the writer raised it hold just that: the counter is raised to
+  // the highest group, as the writer now records it.
+  if (s.gp_curr < top_group) s.gp_curr = top_group;
   return 1;
 }
 
@@ -146,10 +131,7 @@ void apply_saved(const saved_type& s) {
   gred = s.red;
   green = s.green;
   gblue = s.blue;
-  if (s.full_screen != gfull_screen) {
-    full_screen();
-    ord_init();
-  }
+  if (s.full_screen != gfull_screen) change_size();
   gp_curr = s.gp_curr;
   boxes_init();
   ord_xy();
@@ -164,7 +146,8 @@ void apply_saved(const saved_type& s) {
 // The piece count of library jigsaw `name` from its pieces.txt; 0, reported, when
 // there is no such jigsaw to lay a save onto.
 int library_count(const std::string& name, const std::string& save_path) {
-  const std::string dir = gnew + "jigsaws/" + name;
+  // Found where starting it finds it: the player's own jigsaws first.
+  const std::string dir = jigsaw_dir(name);
   if (!is_dir(dir)) {
     error_exit("can't use " + save_path + ": its jigsaw " + name + " is no longer in the library");
     return 0;
@@ -183,20 +166,48 @@ int library_count(const std::string& name, const std::string& save_path) {
   return rows * cols;
 }
 
-// Resumes saved jigsaw `name`. The save and the size of its library jigsaw are read
-// and checked first and load_fixed changes nothing when it fails, so a save that
-// can't be used leaves the jigsaw on the table exactly as it was. 1 when resumed.
-int resume(const std::string& name) {
+// Writes the saved jigsaw and its thumbnail; the path that could not be written in
+// `failed`. 1 when both were written; the place on the table is then the one kept.
+int write_saved(std::string& failed) {
+  gsaved_txt = gsaved_png = 0;
+  // The saved browser lists the new or changed entry when it is next shown.
+  gload_page = 0;
+  const std::string txt = saved_path(gname);
+  std::vector<std::string> lines = saved_lines();
+  if (!plain_name(gname) || !write_lines(txt, lines, 0666)) {
+    failed = txt;
+    return 0;
+  }
+  gsaved_txt = 1;
+  mark_saved_game(gname);
+  const std::string png = gsave_dir + gname + ".png";
+  pixmap_type thumb;
+  // A finished jigsaw shows its own picture; otherwise the whole table as drawn, in
+  // whichever size it is.
+  if (!complete() || !pixmap_load(gjigsaw_dir + "/tn.png", thumb))
+    thumb = pixmap_resize(grab_pixmap(0, 0, screen_w(), screen_h()), 264, 198);
+  if (!png_save(thumb, png, 5, 0666)) {
+    failed = png;
+    return 0;
+  }
+  gsaved_png = 1;
+  place_kept(lines);
+  return 1;
+}
+
+}  // namespace
+
+resume_result resume(const std::string& name) {
   const std::string path = saved_path(name);
   if (!plain_name(name)) {
     error_exit("can't use " + path + ": not the name of a jigsaw");
-    return 0;
+    return resume_result::no_jigsaw;
   }
   const int tot = library_count(name, path);
-  if (tot == 0) return 0;
+  if (tot == 0) return resume_result::no_jigsaw;
   saved_type s;
-  if (!read_saved(path, tot, s)) return 0;
-  if (!load_fixed(name)) return 0;
+  if (!read_saved(path, tot, s)) return resume_result::bad_save;
+  if (!load_fixed(name)) return resume_result::no_jigsaw;
   // From here on the table belongs to the new jigsaw. reset after load_fixed, not
   // before: it gives the same result on the new grid, and a failed load keeps the
   // picture, swatch and border flags of the jigsaw that stayed on the table.
@@ -208,15 +219,33 @@ int resume(const std::string& name) {
     shuffle();
     for (int b = 1; b <= 5; ++b) gbox_pce_n[b] = 0;
     error_exit("can't use " + path + ": its jigsaw changed while it was loading");
-    return 1;
+    place_kept();
+    return resume_result::resumed;
   }
   apply_saved(s);
-  return 1;
+  place_kept();
+  return resume_result::resumed;
 }
 
-}  // namespace
+std::vector<std::string> saved_lines() {
+  std::vector<std::string> lines;
+  lines.reserve(7 * gtot + 5);
+  int top_group = 0;
+  for (int k = 1; k <= gtot; ++k) {
+    const piece_type& p = gpiece[k];
+    // The sixth line is the k-th entry of the drawing order, not a field of piece k.
+    for (int v : {p.x, p.y, p.a, p.visible, p.gp, gz[k], p.box}) lines.push_back(std::to_string(v));
+    if (p.gp > top_group) top_group = p.gp;
+  }
+  // solve puts every piece in group 1 and leaves the counter at 0. A counter below a
+  // group in use would make the next join merge unrelated pieces; the group's own
+  // number is as good.
+  const int counter = gp_curr < top_group ? top_group : gp_curr;
+  for (int v : {gred, green, gblue, gfull_screen, counter}) lines.push_back(std::to_string(v));
+  return lines;
+}
 
-void save1() {
+int save_place(int quiet) {
   // The frame the thumbnail shows: the table with the picture on top, never presented.
   display();
   if (gpic_visible == 1 && gpic_img) {
@@ -225,39 +254,37 @@ void save1() {
     set_blend(blend_mode::alpha);
     draw_image(gpic_img, gpic_x, gpic_y);
   }
-  const int ok = save();
+  std::string failed;
+  int ok = write_saved(failed);
+  if (!ok && quiet == 0) error_exit("Unable to save to " + failed);
   // Written after the save, so that it never names a jigsaw whose save failed or is
   // not on the disk yet.
   if (gsaved_txt) {
     const std::string path = gsave_dir + "working_on.txt";
-    if (!write_lines(path, {gname})) error_exit("Unable to save to " + path);
+    if (!write_lines(path, {gname})) {
+      if (ok) failed = path;
+      ok = 0;
+      if (quiet == 0) error_exit("Unable to save to " + path);
+    }
   }
-  if (!ok) return;
+  // A quiet save says one thing at most, so it never holds the way out for more
+  // than one key.
+  if (!ok && quiet == 1) error_exit("Unable to save to " + failed);
+  return ok;
+}
+
+void save1() {
+  save_place(0);
+  if (!gsaved_png) return;
   if (gsave == 1) gmessage = "jigsaw saved";
   magic();
 }
 
 int save() {
-  gsaved_txt = 0;
-  // The saved browser lists the new or changed entry when it is next shown.
-  gload_page = 0;
-  const std::string txt = saved_path(gname);
-  if (!plain_name(gname) || !write_lines(txt, saved_lines(), 0666)) {
-    error_exit("Unable to save to " + txt);
-    return 0;
-  }
-  gsaved_txt = 1;
-  const std::string png = gsave_dir + gname + ".png";
-  pixmap_type thumb;
-  // A finished jigsaw shows its own picture; otherwise the whole table as drawn, in
-  // whichever size it is.
-  if (!complete() || !pixmap_load(gjigsaw_dir + "/tn.png", thumb))
-    thumb = pixmap_resize(grab_pixmap(0, 0, screen_w(), screen_h()), 264, 198);
-  if (!png_save(thumb, png, 5, 0666)) {
-    error_exit("Unable to save to " + png);
-    return 0;
-  }
-  return 1;
+  std::string failed;
+  if (write_saved(failed)) return 1;
+  error_exit("Unable to save to " + failed);
+  return 0;
 }
 
 void load1() {
@@ -282,7 +309,9 @@ void load1() {
 
 void load_it() {
   saved_type s;
-  if (read_saved(saved_path(gname), gtot, s)) apply_saved(s);
+  if (!read_saved(saved_path(gname), gtot, s)) return;
+  apply_saved(s);
+  place_kept();
 }
 
 void fetch_working_on() {
@@ -290,12 +319,12 @@ void fetch_working_on() {
   // Only a plain name of a library jigsaw counts; anything else is no saved jigsaw.
   const bool found = read_lines(gsave_dir + "working_on.txt", lines, max_prefs_bytes) &&
                      !lines.empty() && plain_name(lines[0]) &&
-                     is_dir(gnew + "jigsaws/" + lines[0]);
+                     is_dir(jigsaw_dir(lines[0]));
   if (!found) {
     gmessage = "I can't find any saved jigsaws to fetch";
     return;
   }
   please_wait("please wait");
-  if (resume(lines[0])) gstate = "jigsaw";
+  if (resume(lines[0]) == resume_result::resumed) gstate = "jigsaw";
   gleft_click = 0;
 }

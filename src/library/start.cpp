@@ -30,12 +30,11 @@ void reload() {
   for (int b = 1; b <= 5; ++b) gbox_pce_n[b] = 0;
 }
 
-// The start sequence for jigsaw `name`; kept_colour applies the player's kept table
-// colour. The folder is read before anything on the table changes: a folder that
-// vanished since the list was made has been reported by load_fixed, and the jigsaw on
-// the table stays exactly as it was, unsaved work included. The library list is then
-// rebuilt at its next use, so the vanished jigsaw is not offered again. 1 when started.
-int start_jigsaw(const std::string& name, int kept_colour) {
+// The start sequence. The folder is read before anything on the table changes: a
+// folder that vanished since the list was made has been reported by load_fixed, and
+// the jigsaw on the table stays exactly as it was, unsaved work included. The library
+// list is then rebuilt at its next use, so the vanished jigsaw is not offered again.
+int start_afresh(const std::string& name, int kept_colour) {
   if (!plain_name(name)) {
     error_exit("can't find " + jigsaw_dir(name));
     gnew_page = 0;
@@ -55,7 +54,29 @@ int start_jigsaw(const std::string& name, int kept_colour) {
     gblue = gbluek;
   }
   gstate = "jigsaw";
+  place_kept();
   return 1;
+}
+
+int has_saved_game(const std::string& name) {
+  return plain_name(name) && file_exists(gsave_dir + name + ".txt") ? 1 : 0;
+}
+
+int start_jigsaw(const std::string& name, int kept_colour) {
+  // The jigsaw on the table chosen again carries on where it is: its place is kept
+  // first, so the save resumed is the table as the player left it.
+  if (name == gname) keep_place();
+  if (!has_saved_game(name)) return start_afresh(name, kept_colour);
+  // Picking a jigsaw again carries on where the player left it, as L would; R is
+  // the way to begin it again.
+  switch (resume(name)) {
+    case resume_result::resumed: gstate = "jigsaw"; return 1;
+    case resume_result::no_jigsaw: gnew_page = 0; return 0;
+    // Reported already; the player asked for this jigsaw, so it starts afresh. The
+    // save stays on the disk until this jigsaw is saved again.
+    case resume_result::bad_save: break;
+  }
+  return start_afresh(name, kept_colour);
 }
 
 void new1() {
@@ -84,12 +105,14 @@ void quick_pick() {
   bool other = false;
   for (int i = 1; i <= last; ++i) other = other || gnew_list[i].qv != current;
   // With the current jigsaw alone in the library there is nothing else to draw: it
-  // starts afresh.
-  std::string name = gnew_list[1].qv;
-  if (other) {
-    do name = gnew_list[rand_int(1, last)].qv;
-    while (name == current);
+  // starts afresh, as R would start it.
+  if (!other) {
+    start_afresh(gnew_list[1].qv, 0);
+    return;
   }
+  std::string name;
+  do name = gnew_list[rand_int(1, last)].qv;
+  while (name == current);
   start_jigsaw(name, 0);
 }
 

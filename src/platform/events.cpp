@@ -423,6 +423,9 @@ void move_pointer(int x, int y) {
 }
 
 void wait_key() {
+  // The game is asked to end (a closed window, a signal, a logout): nobody is there to
+  // answer, and waiting would hold the way out for ever.
+  if (g_quit) return;
   if (g_platform.kind == backend_kind::headless) {
     // An empty script answers at once, as if a key had been pressed.
     while (!g_queue.empty()) {

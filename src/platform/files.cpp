@@ -71,6 +71,7 @@ bool set_mode(const std::string& path, unsigned mode) {
 namespace {
 
 bool g_file_sync = true;
+constexpr size_t temp_base_max = 200;
 
 // The folder part of a path, for syncing it after a rename: "." for a bare name.
 std::string folder_of(const std::string& path) {
@@ -202,8 +203,9 @@ bool write_file(const std::string& path, const std::string& bytes, int mode) {
   // A unique name beside the target, so that two writers never share a temporary and
   // the rename stays on one file system. Hidden, so no listing takes it for a save;
   // shortened, so a long target name still leaves room for the six random letters.
+  // is_writer_temp knows this pattern.
   std::string tmp = path.substr(0, slash == std::string::npos ? 0 : slash + 1) + "." +
-                    base.substr(0, 200) + ".XXXXXX";
+                    base.substr(0, temp_base_max) + ".XXXXXX";
   const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = ::fchmod(fd, mode < 0 ? new_file_mode() : static_cast<mode_t>(mode)) == 0;
@@ -226,6 +228,32 @@ bool write_file(const std::string& path, const std::string& bytes, int mode) {
   ok = ::fsync(dfd) == 0 || errno == EINVAL;
   if (::close(dfd) != 0) ok = false;
   return ok;
+}
+
+bool is_writer_temp(const std::string& name) {
+  // "." + base + "." + XXXXXX, the base one byte at least.
+  if (name.size() < 9 || name.size() > temp_base_max + 8 || name[0] != '.') return false;
+  const size_t dot = name.size() - 7;
+  if (name[dot] != '.') return false;
+  for (size_t i = dot + 1; i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+      return false;
+  }
+  return true;
+}
+
+int remove_writer_temps(const std::string& dir) {
+  bool ok = false;
+  int removed = 0;
+  for (const std::string& name : list_dir(dir, ok)) {
+    if (!is_writer_temp(name)) continue;
+    struct stat st;
+    const std::string path = dir + (dir.empty() || dir.back() == '/' ? "" : "/") + name;
+    // lstat: a link or a folder of that name is not one of ours.
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && delete_file(path)) ++removed;
+  }
+  return removed;
 }
 
 bool read_lines(const std::string& path, std::vector<std::string>& lines, size_t max_bytes) {

@@ -78,6 +78,12 @@ bool read_file_or_head(const std::string& path, std::string& bytes, size_t n,
 // bits; -1 gives what a newly created file gets (0666 less the umask). False, with
 // the target untouched, on any failure.
 bool write_file(const std::string& path, const std::string& bytes, int mode = -1);
+// Whether `name` is one of the writer's temporaries: "." + up to 200 bytes of the
+// target's name + "." + six letters or digits.
+bool is_writer_temp(const std::string& name);
+// Deletes the writer's temporaries that a crash left in folder `dir` (regular files
+// only, nothing else touched). The number deleted.
+int remove_writer_temps(const std::string& dir);
 // Off: the writer skips its syncs. For tools that build a whole folder aside and
 // rename it into place, where per-file durability buys nothing.
 void file_sync(bool on);

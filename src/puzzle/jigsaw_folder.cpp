@@ -230,10 +230,14 @@ std::string jigsaw_dir(const std::string& name) {
   return gnew + "jigsaws/" + name;
 }
 
+void (*gleaving_jigsaw)(const std::string& next) = nullptr;
+
 int load_fixed(const std::string& name) {
   const std::string dir = jigsaw_dir(name);
   folder_type f;
   if (!read_folder(dir, f)) return 0;
+  // Past every check: the jigsaw on the table goes now, and not before.
+  if (gleaving_jigsaw) gleaving_jigsaw(name);
 
   gjigsaw_dir = dir;
   gnr = f.rows;

@@ -88,11 +88,20 @@ void align(int m);
 int complete();
 // The offset (dx, dy) turned by a quarter turns clockwise on screen.
 void turn_offset(int a, int dx, int dy, int& tx, int& ty);
+// Moves every group (and every single piece) whose centre lies outside a table of
+// w x h pixels inside it by the least distance, rigidly, so no piece is out of reach.
+// A group's centre is the middle of the box round its pieces' centres.
+void bring_into_reach(int w, int h);
 
 // ---- jigsaw folders
 // Reads jigsaw `name` from the library; on any failure reports it and leaves the
 // jigsaw that was loaded untouched. Returns 1 when loaded.
 int load_fixed(const std::string& name);
+// Called by load_fixed with the name it loads once the new folder has been read and
+// checked, just before it replaces the jigsaw on the table (which is still all there);
+// nullptr for nothing. The game sets it at start-up to keep the player's place in the
+// jigsaw they leave.
+extern void (*gleaving_jigsaw)(const std::string& next);
 // The player's own library, in the save folder (the data folder may be read-only once
 // installed): jigsaws made from the player's photos live there. Ends with "/".
 std::string player_library();

@@ -1,5 +1,8 @@
 // The puzzle state shared by all play code, the rule that keeps a group rigid, and
 // the finished-jigsaw test.
+#include <algorithm>
+#include <vector>
+
 #include "puzzle/puzzle.h"
 
 piece_type gpiece[max_pieces + 1];
@@ -95,6 +98,34 @@ void align(int m) {
     q.a = p.a;
     q.x = p.x + tx;
     q.y = p.y + ty;
+  }
+}
+
+void bring_into_reach(int w, int h) {
+  // Index 0 gathers the single pieces, each its own group; groups are numbered up to
+  // gp_curr, but a save may hold any number, so they are found by a walk, not a table.
+  std::vector<char> done(gtot + 1, 0);
+  for (int k = 1; k <= gtot; ++k) {
+    if (done[k]) continue;
+    const int g = gpiece[k].gp;
+    int x1 = gpiece[k].x, x2 = x1, y1 = gpiece[k].y, y2 = y1;
+    if (g > 0)
+      for (int j = k + 1; j <= gtot; ++j)
+        if (gpiece[j].gp == g) {
+          x1 = std::min(x1, gpiece[j].x), x2 = std::max(x2, gpiece[j].x);
+          y1 = std::min(y1, gpiece[j].y), y2 = std::max(y2, gpiece[j].y);
+        }
+    // In long arithmetic: a centre far out plus the table's size stays exact.
+    const long long cx = (static_cast<long long>(x1) + x2) / 2;
+    const long long cy = (static_cast<long long>(y1) + y2) / 2;
+    const int dx = static_cast<int>(std::clamp<long long>(cx, 0, w - 1) - cx);
+    const int dy = static_cast<int>(std::clamp<long long>(cy, 0, h - 1) - cy);
+    for (int j = k; j <= gtot; ++j) {
+      if (j != k && (g <= 0 || gpiece[j].gp != g)) continue;
+      gpiece[j].x += dx;
+      gpiece[j].y += dy;
+      done[j] = 1;
+    }
   }
 }
 

@@ -26,6 +26,31 @@ bool state_is(std::initializer_list<const char*> states) {
   return false;
 }
 
+// The assembling flight is on screen, or paused under the help.
+bool animating() { return gstate == "anim" || (gstate == "help" && gstate1 == "anim"); }
+
+// The opening has ended: the pointer comes back, and the built-in jigsaw lies as the
+// game laid it, so there is nothing of the player's to keep until it is played.
+void opening_ended() {
+  place_kept();
+  gstart = 0;
+  gmouse_visible = 1;
+}
+
+// An animation left by a command before its end ends as a click ends it: the music
+// stopped, every piece home and grouped as the flight's last step leaves them (a
+// celebrated jigsaw stays finished), and the opening's end. The state is the
+// command's own.
+void land_animation() {
+  if (ganim_state != 4) {
+    music_stop();
+    ganim_int = 1;
+    solve();
+    ganim_state = 4;
+  }
+  if (gstart == 1) opening_ended();
+}
+
 // ---------------------------------------------------------------- frames
 
 void end_of_animation() {
@@ -34,6 +59,8 @@ void end_of_animation() {
     gstate = "jigsaw";
     return;
   }
+  // Before the zoom, which may end the game: the jigsaw is the game's, not played.
+  place_kept();
   if (ganim_int == 0 && gauto_help) {
     if (gfull_screen == 0) zoom();
     gstate1 = "jigsaw";
@@ -41,8 +68,7 @@ void end_of_animation() {
   } else {
     gstate = "jigsaw";
   }
-  gstart = 0;
-  gmouse_visible = 1;
+  opening_ended();
 }
 
 void state_frame() {
@@ -180,10 +206,7 @@ void table_a(int key) {
     case key_left: left1(); break;
     case key_right: right1(); break;
     case 'D': toggle_pop("D"); break;
-    case 'F':
-      full_screen();
-      ord_init();  // the loose-piece area is laid out for the new size
-      break;
+    case 'F': change_size(); break;
     case 'H':
       if (gstate == "help") {
         gstate = gstate1;
@@ -339,7 +362,21 @@ void table_d(int key) {
 
 }  // namespace
 
-void end_program() { gended = 1; }
+void end_program() {
+  if (gended) return;
+  // Every way out keeps the player's place; a flight still on lands first, so what is
+  // kept is the jigsaw as it stands when the flight is over.
+  if (animating()) land_animation();
+  keep_place();
+  gended = 1;
+}
+
+void leave_jigsaw(const std::string& next) {
+  // Landed even for the same jigsaw: the flight's data would otherwise fly the one
+  // that replaces it.
+  if (animating()) land_animation();
+  if (next != gname) keep_place();
+}
 
 void key_press(int key) {
   gmessage = "";
@@ -369,6 +406,8 @@ void mouse_press(int button) {
 
 void main_loop_pass() {
   if (gended) return;
+  keep_place_at_rest();
+  const bool was_animating = animating();
   state_frame();
   if (gended) return;  // the zoom can end the program
   if (!gmessage.empty()) message("", 0, 0.5f);
@@ -392,6 +431,9 @@ void main_loop_pass() {
   }
   if (gended) return;
   followers();
+  // A command that went to another screen (the help's rows, a pop-up's button and the
+  // keys alike) left the flight unfinished.
+  if (was_animating && !animating()) land_animation();
   if (quit_requested()) end_program();
 }
 

@@ -56,7 +56,12 @@ extern int gended;  // 1 once the program has ended
 void main_loop_pass();
 void key_press(int key);
 void mouse_press(int button);
+// Ends the program, by any way out; the player's place is kept first.
 void end_program();
+// The jigsaw on the table is about to be replaced by jigsaw `next`: an animation still
+// on lands, and unless `next` is the same jigsaw again (a save of it resumed, as the
+// player chose) a changed jigsaw is saved quietly.
+void leave_jigsaw(const std::string& next);
 
 // ---- screen modes
 extern int gfull_screen, gwindow, gfull_screen0, gwindow0;

@@ -202,6 +202,9 @@ int startup() {
   if (gshared_root.empty()) gshared_root = app_support_dir();
 #endif
   save_dir();
+  // A write cut short (a crash, a power cut) leaves its hidden temporary behind.
+  remove_writer_temps(gsave_dir);
+  remove_writer_temps(player_library());
   fetch_prefer();
   gwindow = gwindow0;
 
@@ -274,6 +277,7 @@ int startup() {
                             IMG_MASKED | IMG_FILTERED);
   music_start();
   init();
+  gleaving_jigsaw = leave_jigsaw;
   gstate = "title";
   return 0;
 }

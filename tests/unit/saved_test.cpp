@@ -369,7 +369,7 @@ TEST_F(SavedTest, ABadSaveLeavesTheTableAndTheFileAlone) {
       {"order past the end", set(6, "21"), ": line 6: the drawing order"},
       {"box 6", set(7, "6"), ": line 7: a box is 0 to 5"},
       {"box -1", set(7, "-1"), ": line 7: a box is 0 to 5"},
-      {"counter below a group", set(145, "2"), ": line 145: the group counter 2 is below group 3"},
+      {"negative counter", set(145, "-1"), ": line 145: the group counter -1 is out of range"},
       {"counter overflowing", set(145, "2147483647"), ": line 145: the group counter"},
       {"not a number", set(2, "12abc"), ": line 2 is not a number"},
       {"blank line", set(9, ""), ": line 9 is not a number"},
