@@ -29,6 +29,15 @@ bool state_is(std::initializer_list<const char*> states) {
 // The assembling flight is on screen, or paused under the help.
 bool animating() { return gstate == "anim" || (gstate == "help" && gstate1 == "anim"); }
 
+// A flight began and has neither ended nor landed. Kept apart from the state: a
+// command may set the state before it replaces the jigsaw (do new shows the table
+// first), and the flight must land on the jigsaw it was flying, not on the next one.
+bool g_flying = false;
+
+void note_flight() {
+  if (animating()) g_flying = true;
+}
+
 // The opening has ended: the pointer comes back, and the built-in jigsaw lies as the
 // game laid it, so there is nothing of the player's to keep until it is played.
 void opening_ended() {
@@ -42,6 +51,7 @@ void opening_ended() {
 // celebrated jigsaw stays finished), and the opening's end. The state is the
 // command's own.
 void land_animation() {
+  g_flying = false;
   if (ganim_state != 4) {
     music_stop();
     ganim_int = 1;
@@ -54,6 +64,7 @@ void land_animation() {
 // ---------------------------------------------------------------- frames
 
 void end_of_animation() {
+  g_flying = false;
   if (gstart == 0) {
     if (gname == "4975red_mixer") flash("You have just completed QV number 1000!");
     gstate = "jigsaw";
@@ -366,7 +377,7 @@ void end_program() {
   if (gended) return;
   // Every way out keeps the player's place; a flight still on lands first, so what is
   // kept is the jigsaw as it stands when the flight is over.
-  if (animating()) land_animation();
+  if (g_flying) land_animation();
   keep_place();
   gended = 1;
 }
@@ -374,7 +385,7 @@ void end_program() {
 void leave_jigsaw(const std::string& next) {
   // Landed even for the same jigsaw: the flight's data would otherwise fly the one
   // that replaces it.
-  if (animating()) land_animation();
+  if (g_flying) land_animation();
   if (next != gname) keep_place();
 }
 
@@ -407,8 +418,9 @@ void mouse_press(int button) {
 void main_loop_pass() {
   if (gended) return;
   keep_place_at_rest();
-  const bool was_animating = animating();
+  note_flight();
   state_frame();
+  note_flight();
   if (gended) return;  // the zoom can end the program
   if (!gmessage.empty()) message("", 0, 0.5f);
   pop_display();
@@ -417,6 +429,7 @@ void main_loop_pass() {
   mouse_position(g_mx, g_my);
   pending_left_click();
   completion_check();
+  note_flight();
 
   const event_type ev = wait_event();
   switch (ev.kind) {
@@ -433,7 +446,7 @@ void main_loop_pass() {
   followers();
   // A command that went to another screen (the help's rows, a pop-up's button and the
   // keys alike) left the flight unfinished.
-  if (was_animating && !animating()) land_animation();
+  if (g_flying && !animating()) land_animation();
   if (quit_requested()) end_program();
 }
 
@@ -447,4 +460,5 @@ void main_loop_reset() {
   gstart = 1;
   gstart_message = gmouse_visible = g777 = 0;
   gended = 0;
+  g_flying = false;
 }

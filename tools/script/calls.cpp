@@ -207,6 +207,22 @@ const std::map<std::string, operation_fn>& operations() {
       {"delete_k", none(delete_k)},
       {"delete0", one_string(delete0)},
       {"drop_photo", one_string(drop_photo)},
+      {"start_jigsaw", [](const auto& a) { return start_jigsaw(str(a, 0), num(a, 1)); }},
+      {"start_afresh", [](const auto& a) { return start_afresh(str(a, 0), num(a, 1)); }},
+      {"has_saved_game", [](const auto& a) { return has_saved_game(str(a, 0)); }},
+      // keeping the player's place
+      {"place_kept", none(place_kept)},
+      {"place_changed", result(place_changed)},
+      {"keep_place", result(keep_place)},
+      {"keep_place_at_rest", none(keep_place_at_rest)},
+      {"save_place", [](const auto& a) { return save_place(num(a, 0)); }},
+      {"bring_into_reach",
+       [](const auto& a) {
+         bring_into_reach(num(a, 0), num(a, 1));
+         return 0;
+       }},
+      {"change_size", none(change_size)},
+      {"end_program", none(end_program)},
       // help and the preferences screen
       {"help", none(help)},
       {"box",

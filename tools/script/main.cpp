@@ -8,7 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "boxes/boxes.h"
 #include "cut/cut.h"
+#include "help/help.h"
+#include "library/library.h"
 #include "puzzle/puzzle.h"
 #include "script.h"
 #include "shell/shell.h"
@@ -127,6 +130,20 @@ void start_game() {
   if (startup() != 0) gended = 1;
 }
 
+// restart: the game stops where it stands, without any way out (as a crash or a
+// power cut would stop it), and starts again on the same home and data folder.
+void cmd_restart() {
+  if (R.started) platform_quit();
+  shell_reset();
+  puzzle_reset();
+  prefer_reset();
+  help_reset();
+  boxes_reset();
+  library_reset();
+  R.started = false;
+  start_game();
+}
+
 // A number argument or VALUE: an integer, a "string", or an LVALUE with an optional
 // + N or - N. Strings come back as they are. `next` (if given) is set to the index of
 // the word after the value.
@@ -221,7 +238,7 @@ void cmd_expect(const std::vector<word_type>& w) {
 }
 
 void cmd_expect_file(const std::vector<word_type>& w) {
-  if (w.size() < 3) return fail("expect_file PATH exists|missing|lines N|line N TEXT");
+  if (w.size() < 3) return fail("expect_file PATH exists|missing|same PATH2|lines N|line N TEXT");
   const std::string path = expand_path(w[1].text);
   const std::string& what = w[2].text;
   if (what == "exists") {
@@ -230,6 +247,14 @@ void cmd_expect_file(const std::vector<word_type>& w) {
   }
   if (what == "missing") {
     if (fs::exists(path)) fail("expected " + path + " to be missing");
+    return;
+  }
+  if (what == "same" && w.size() > 3) {
+    const std::string other = expand_path(w[3].text);
+    std::string a, b;
+    if (!read_file(path, a, 64 << 20) || !read_file(other, b, 64 << 20))
+      return fail("can't read " + path + " or " + other);
+    if (a != b) fail("expected " + path + " to hold the same bytes as " + other);
     return;
   }
   std::vector<std::string> lines;
@@ -246,7 +271,7 @@ void cmd_expect_file(const std::vector<word_type>& w) {
       fail("expected line " + std::to_string(n) + " of " + path + " = \"" + w[4].text +
            "\" got \"" + got + "\"");
   } else {
-    fail("expect_file PATH exists|missing|lines N|line N TEXT");
+    fail("expect_file PATH exists|missing|same PATH2|lines N|line N TEXT");
   }
 }
 
@@ -311,6 +336,17 @@ void cmd_write(const std::vector<word_type>& w) {
   for (size_t i = 2; i < w.size(); ++i) lines.push_back(w[i].text);
   unshare(path);
   if (!write_lines(path, lines)) fail("can't write " + path);
+}
+
+// copy FROM TO: a file copied (missing folders are made), to compare with later.
+void cmd_copy(const std::vector<word_type>& w) {
+  if (w.size() < 3) return fail("copy FROM TO");
+  const std::string to = expand_path(w[2].text);
+  std::error_code ec;
+  fs::create_directories(fs::path(to).parent_path(), ec);
+  unshare(to);
+  fs::copy_file(expand_path(w[1].text), to, fs::copy_options::overwrite_existing, ec);
+  if (ec) fail("can't copy " + w[1].text + ": " + ec.message());
 }
 
 void cmd_shot(const std::vector<word_type>& w) {
@@ -380,7 +416,8 @@ void cmd_set(const std::vector<word_type>& w) {
 void run_line(const std::vector<word_type>& w) {
   const std::string& c = w[0].text;
   const bool needs_game = !(c == "library" || c == "jigsaw" || c == "write" || c == "photo" || c == "home" ||
-                            c == "seed" || c == "expect" || c == "expect_file");
+                            c == "seed" || c == "expect" || c == "expect_file" || c == "copy" ||
+                            c == "restart");
   if (needs_game && R.started && gended) return;  // the program has ended
   if (c == "library") {
     make_library();
@@ -402,6 +439,15 @@ void run_line(const std::vector<word_type>& w) {
     R.seed = atol(w[1].text.c_str());
   } else if (c == "start") {
     start_game();
+  } else if (c == "restart") {
+    cmd_restart();
+  } else if (c == "copy") {
+    cmd_copy(w);
+  } else if (c == "quit") {
+    // A termination request: the window's close button, SIGTERM, a logout.
+    start_game();
+    headless_push({ev_kind::quit, 0, 0});
+    drain();
   } else if (c == "pass") {
     start_game();
     const int n = w.size() > 1 ? atoi(w[1].text.c_str()) : 1;

@@ -1,0 +1,325 @@
+// Keeping the player's place: what every way out and every way to another jigsaw
+// saves, the saves at rest, animations left by a command, and failed quiet saves. The
+// game runs its real main loop here, fed with events.
+#include <fstream>
+#include <iterator>
+
+#include "game_fixture.h"
+#include "library/library.h"
+
+namespace {
+
+std::string read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class KeepPlaceTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    library_reset();
+    // Listed in this order, the built-in jigsaw last: cell 0, 1, 2 of the library.
+    make_jigsaw("0000kelpo", 2, 2);
+    make_jigsaw("a_fresh", 1, 2);
+    make_jigsaw("mine", 2, 3);
+    make_jigsaw("other", 2, 2);
+  }
+
+  std::string saved(const std::string& name, const std::string& ext = ".txt") {
+    return gsave_dir + name + ext;
+  }
+
+  static void drain() {
+    for (int guard = 0; guard < 1000 && !gended && headless_queue_size() > 0; ++guard)
+      main_loop_pass();
+    if (!gended) main_loop_pass();
+  }
+  static void key(int code) {
+    headless_push({ev_kind::key_down, code, 0});
+    headless_push({ev_kind::key_up, code, 0});
+    drain();
+  }
+  static void keys(const std::vector<int>& codes) {
+    for (int c : codes) key(c);
+  }
+  static void click(int x, int y) {
+    headless_push_motion(x, y);
+    headless_push({ev_kind::mouse_down, 0, 1});
+    drain();
+  }
+  static void run_for(int ms) {
+    const int until = millisecs() + ms;
+    while (!gended && millisecs() < until) main_loop_pass();
+  }
+
+  // The opening under way: the built-in jigsaw flying home, the pointer hidden.
+  static void opening() {
+    main_loop_pass();
+    main_loop_pass();
+    ASSERT_EQ(gstate, "anim");
+    ASSERT_EQ(gstart, 1);
+  }
+
+  // The opening over, `name` started from the library and on the table.
+  static void on_table(const std::string& name) {
+    gauto_help = 0;
+    opening();
+    run_for(6000);
+    ASSERT_EQ(gstate, "jigsaw");
+    ASSERT_EQ(start_jigsaw(name, 0), 1);
+    main_loop_pass();
+    ASSERT_EQ(place_changed(), 0);
+  }
+
+  // A change a save records: piece 2 moved and turned.
+  static void play() {
+    gpiece[2].x = 333;
+    gpiece[2].y = 222;
+    gpiece[2].a = 1;
+  }
+
+  // "other" (2 x 2) saved, and named in working_on.txt, for the ways that resume it;
+  // written here, so that the game itself stays where it is.
+  void other_saved() {
+    std::vector<std::string> lines;
+    for (int k = 1; k <= 4; ++k)
+      for (int v : {100 + 50 * k, 300, 0, 1, 0, k, 0}) lines.push_back(std::to_string(v));
+    for (int v : {10, 20, 30, 0, 0}) lines.push_back(std::to_string(v));
+    ASSERT_TRUE(write_lines(saved("other"), lines));
+    write_png(saved("other", ".png"), 264, 198, 1, 2, 3);
+    ASSERT_TRUE(write_lines(gsave_dir + "working_on.txt", {"other"}));
+  }
+};
+
+// Every way out and every way to another jigsaw, with the table changed or not: a
+// changed jigsaw is saved exactly as S saves it, an unchanged one is not saved.
+TEST_F(KeepPlaceTest, EveryWayOutAndToAnotherJigsawKeepsAChangedPlace) {
+  struct way_type {
+    const char* name;
+    std::function<void(const std::string& root)> go;
+    bool keeps;  // whether a changed "mine" is kept (a killed one is not)
+  } ways[] = {
+      {"Escape twice", [](auto&) { keys({key_escape, key_escape}); }, true},
+      {"the exit pop-up's button",
+       [](auto&) {
+         key(key_escape);
+         click((800 - image_width(gexit_img)) / 2 + 180, (600 - image_height(gexit_img)) / 2 + 50);
+       },
+       true},
+      {"a termination request",
+       [](auto&) {
+         headless_push({ev_kind::quit, 0, 0});
+         drain();
+       },
+       true},
+      {"a library click", [](auto&) { key('N'); click(8 + 2 * 98 + 40, 100); }, true},  // "other"
+      {"quick pick", [](auto&) { keys({'Q', 'Y'}); }, true},
+      {"do new", [](auto&) { keys({'D', 'Y'}); }, true},
+      {"fetch", [](auto&) { keys({key_equals, 'Y'}); }, true},
+      {"the saved browser", [](auto&) { key('L'); click(100, 140); }, true},  // "other"
+      {"a dropped photo",
+       [](const std::string& root) {
+         write_png(root + "/0002photo.png", 320, 240, 50, 60, 70);
+         headless_push_drop(root + "/0002photo.png");
+         drain();
+       },
+       true},
+      {"a kill of another jigsaw", [](auto&) { key('K'); click(8 + 40, 100); key('K'); }, true},
+      {"a kill of this jigsaw", [](auto&) { key('K'); click(8 + 98 + 40, 100); key('K'); }, false},
+  };
+  for (const way_type& w : ways)
+    for (const bool changed : {false, true}) {
+      SCOPED_TRACE(std::string(w.name) + (changed ? ", changed" : ", unchanged"));
+      TearDown();
+      SetUp();
+      other_saved();
+      on_table("mine");
+      if (changed) play();
+      const std::vector<std::string> lines = saved_lines();
+      w.go(root);
+      EXPECT_EQ(glast_error, "");
+      EXPECT_NE(gname == "mine" && !gended, true) << "still on the table";
+      if (!changed || !w.keeps) {
+        EXPECT_FALSE(std::filesystem::exists(saved("mine")));
+        EXPECT_FALSE(std::filesystem::exists(saved("mine", ".png")));
+        continue;
+      }
+      std::vector<std::string> got;
+      ASSERT_TRUE(read_lines(saved("mine"), got));
+      EXPECT_EQ(got, lines);
+      ASSERT_TRUE(read_lines(gsave_dir + "working_on.txt", got));
+      EXPECT_EQ(got, std::vector<std::string>{"mine"});
+      // Byte for byte what S writes for the same table.
+      const std::string txt = read_bytes(saved("mine")), png = read_bytes(saved("mine", ".png"));
+      gended = 0;
+      ASSERT_EQ(start_jigsaw("mine", 0), 1);
+      save1();
+      EXPECT_EQ(gmessage, "jigsaw saved");
+      EXPECT_EQ(read_bytes(saved("mine")), txt);
+      EXPECT_EQ(read_bytes(saved("mine", ".png")), png);
+    }
+}
+
+// The opening's jigsaw is the game's until it is played: leaving during the opening or
+// right after it saves nothing.
+TEST_F(KeepPlaceTest, TheOpeningIsNeverSavedUnlessPlayed) {
+  opening();
+  key(key_escape);
+  EXPECT_EQ(gended, 1);
+  EXPECT_FALSE(std::filesystem::exists(saved("0000kelpo")));
+  TearDown();
+  SetUp();
+  gauto_help = 0;
+  opening();
+  run_for(6000);
+  ASSERT_EQ(complete(), 1);
+  keys({key_escape, key_escape});
+  EXPECT_EQ(gended, 1);
+  EXPECT_FALSE(std::filesystem::exists(saved("0000kelpo")));
+}
+
+// A command that leaves the opening or the celebration before its end lands the flight
+// first: the pointer comes back, the music stops, a celebrated jigsaw stays finished,
+// and one that is replaced is kept finished.
+TEST_F(KeepPlaceTest, LeavingAnAnimationLandsIt) {
+  struct command_type {
+    const char* name;
+    std::vector<int> keys;
+    const char* pop;  // a pop-up up before the keys, as one opened earlier would be
+    bool replaces;    // the jigsaw on the table is replaced by another
+  } commands[] = {
+      {"L", {'L'}, "", false},          {"N", {'N'}, "", false},
+      {"K", {'K'}, "", false},          {"Y on Q", {'Q', 'Y'}, "", true},
+      {"Y on D", {'D', 'Y'}, "", true}, {"Y on =", {'Y'}, "=", true},
+  };
+  for (const command_type& c : commands)
+    for (const bool celebration : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (celebration ? " in the celebration" : " in the opening"));
+      TearDown();
+      SetUp();
+      other_saved();
+      std::string flying = "0000kelpo";
+      if (celebration) {
+        on_table("mine");
+        flying = "mine";
+        solve();
+        main_loop_pass();
+        ASSERT_EQ(gstate, "anim");
+        ASSERT_EQ(gfinale, 1);
+      } else {
+        opening();
+      }
+      run_for(500);
+      ASSERT_EQ(gstate, "anim");
+      ASSERT_NE(complete(), 1);  // mid-flight, scattered and ungrouped
+      gpop = c.pop;
+      keys(c.keys);
+      EXPECT_NE(gstate, "anim");
+      EXPECT_EQ(gstart, 0);
+      EXPECT_EQ(gmouse_visible, 1);
+      EXPECT_FALSE(channel_playing(gmusic_chn));
+      EXPECT_EQ(glast_error, "");
+      if (!c.replaces) {
+        EXPECT_EQ(gname, flying);
+        EXPECT_EQ(complete(), 1);
+        EXPECT_EQ(gfinale, 1);
+      }
+      // The opening's jigsaw is never kept; the celebrated one is kept finished.
+      EXPECT_EQ(has_saved_game(flying), celebration && c.replaces ? 1 : 0);
+      if (celebration && c.replaces) {
+        ASSERT_EQ(start_jigsaw("mine", 0), 1);
+        EXPECT_EQ(complete(), 1);
+      }
+      // Escape now asks first, whatever was under way.
+      key(key_escape);
+      EXPECT_EQ(gended, 0);
+    }
+}
+
+// At rest: a changed jigsaw is saved once nothing has been carried for 10 s, then at
+// most once a minute; an unchanged one never.
+TEST_F(KeepPlaceTest, AChangedTableIsSavedAtRestOnceAMinute) {
+  on_table("mine");
+  run_for(70000);
+  EXPECT_FALSE(std::filesystem::exists(saved("mine")));
+  // Carried for a while, then put down.
+  gmov = 2;
+  run_for(3000);
+  gmov = 0;
+  play();
+  run_for(9000);
+  EXPECT_FALSE(std::filesystem::exists(saved("mine"))) << "10 s after the carry have not passed";
+  run_for(2500);
+  std::vector<std::string> got;
+  ASSERT_TRUE(read_lines(saved("mine"), got));
+  EXPECT_EQ(got, saved_lines());
+  EXPECT_EQ(gmessage, "");  // quiet: no message, no sound
+  EXPECT_EQ(headless_sound_plays("magic.wav"), 0);
+  EXPECT_EQ(place_changed(), 0);
+  // Changed again: not before a minute has passed since that save.
+  gpiece[3].x = 444;
+  run_for(40000);
+  ASSERT_TRUE(read_lines(saved("mine"), got));
+  EXPECT_NE(got, saved_lines());
+  run_for(22000);
+  ASSERT_TRUE(read_lines(saved("mine"), got));
+  EXPECT_EQ(got, saved_lines());
+}
+
+// A quiet save that fails says so once: it never holds the way out for more than one
+// key, and not at all when the game is asked to end.
+TEST_F(KeepPlaceTest, AFailedQuietSaveIsReportedOnce) {
+  struct case_type {
+    const char* name;
+    std::vector<const char*> blocked;  // folders standing where files go
+    const char* report;                // the file the report names
+  } cases[] = {
+      {"the saved file", {"mine.txt"}, "mine.txt"},
+      {"the thumbnail and working_on.txt", {"mine.png", "working_on.txt"}, "mine.png"},
+  };
+  for (const case_type& c : cases)
+    for (const bool quit : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (quit ? ", quit" : ", Escape twice"));
+      TearDown();
+      SetUp();
+      on_table("mine");
+      play();
+      for (const char* b : c.blocked) std::filesystem::create_directories(gsave_dir + b + "/x");
+      headless_push({ev_kind::key_down, key_escape, 0});
+      headless_push({ev_kind::key_down, quit ? int{'A'} : int{key_escape}, 0});
+      if (quit) headless_push({ev_kind::quit, 0, 0});
+      // Keys to answer reports with; what is left shows how many were asked for.
+      for (int i = 0; i < 3; ++i) headless_push({ev_kind::key_down, 'A', 0});
+      drain();
+      EXPECT_EQ(gended, 1);
+      EXPECT_EQ(glast_error, "Unable to save to " + gsave_dir + c.report);
+      EXPECT_EQ(headless_queue_size(), quit ? 3 : 2);
+    }
+}
+
+// Stale temporaries of the writer go at start-up, in the save folder and the player's
+// library; nothing else there is touched.
+TEST_F(KeepPlaceTest, StartUpRemovesTheWritersLeftovers) {
+  const std::string lib = player_library();
+  std::filesystem::create_directories(lib + "photo");
+  const std::vector<std::string> stale = {gsave_dir + ".mine.txt.aB3xYz",
+                                          gsave_dir + ".working_on.txt.000000",
+                                          lib + ".pieces.txt.Qq9Zz1"};
+  const std::vector<std::string> kept = {gsave_dir + "mine.txt", gsave_dir + ".mine.txt.abc",
+                                         gsave_dir + ".hidden", lib + "photo/.x.txt.aB3xYz"};
+  for (const std::string& f : stale) ASSERT_TRUE(write_lines(f, {"1"}));
+  for (const std::string& f : kept) ASSERT_TRUE(write_lines(f, {"1"}));
+  std::filesystem::create_directories(gsave_dir + ".folder.txt.aB3xYz");
+  platform_quit();
+  shell_reset();
+  std::string why;
+  ASSERT_TRUE(platform_init(backend_kind::headless, why)) << why;
+  gdata_override = std::string(QV_DATA_DIR) + "/";
+  ASSERT_EQ(startup(), 0);
+  for (const std::string& f : stale) EXPECT_FALSE(std::filesystem::exists(f)) << f;
+  for (const std::string& f : kept) EXPECT_TRUE(std::filesystem::exists(f)) << f;
+  EXPECT_TRUE(std::filesystem::is_directory(gsave_dir + ".folder.txt.aB3xYz"));
+}
+
+}  // namespace
