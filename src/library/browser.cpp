@@ -88,22 +88,27 @@ tn3_type* entry_at_pointer(bool saved) {
   return hit;
 }
 
-// The library's mark of a jigsaw with a saved game: a tab along the thumbnail's lower
-// left corner, in the dark teal of the browser's light cyan, inside the thumbnail so
-// no cell moves.
+// The library's mark of a jigsaw with a saved game: the page heading's box in small
+// (a blue rim, navy inside, cream letters with a shadow), on the thumbnail's lower left
+// corner, inside it so no cell moves.
 void draw_saved_badge(int x, int y, int thumb_h) {
   const std::string word = "saved";
   const font before = get_font();
   set_font(gfont2);
   const int w = text_width(word) + 8, h = text_height(word) + 2;
+  const int top = y + thumb_h - h;
   set_scale(1, 1);
   set_blend(blend_mode::alpha);
-  set_color(0, 96, 104);
-  set_alpha(0.85f);
-  draw_rect(x, y + thumb_h - h, w, h);
-  set_color(255, 255, 255);
   set_alpha(1);
-  draw_text(word, x + 4, y + thumb_h - h + 1);
+  set_color(64, 64, 255);
+  draw_rect(x, top, w, h);
+  set_color(0, 0, 128);
+  draw_rect(x + 1, top + 1, w - 2, h - 2);
+  set_color(0, 0, 0);
+  draw_text(word, x + 5, top + 2);
+  set_color(255, 255, 192);
+  draw_text(word, x + 4, top + 1);
+  set_color(255, 255, 255);
   set_font(before);
 }
 

@@ -1,4 +1,5 @@
 // The game's globals by name, for `set` and `expect`.
+#include <array>
 #include <cstdlib>
 
 #include "boxes/boxes.h"
@@ -123,6 +124,26 @@ const std::map<std::string, std::string*>& string_globals() {
   return m;
 }
 
+// 1 when the middle of every group (the box round its pieces' centres) and every single
+// piece lies on the table of the size in use: nothing is out of the player's reach.
+int table_in_reach() {
+  std::map<int, std::array<int, 4>> box;  // group: x1, y1, x2, y2
+  for (int k = 1; k <= gtot; ++k) {
+    const piece_type& p = gpiece[k];
+    const int key = p.gp > 0 ? p.gp : -k;
+    auto [it, fresh] = box.try_emplace(key, std::array<int, 4>{p.x, p.y, p.x, p.y});
+    auto& b = it->second;
+    if (fresh) continue;
+    b = {std::min(b[0], p.x), std::min(b[1], p.y), std::max(b[2], p.x), std::max(b[3], p.y)};
+  }
+  for (const auto& [key, b] : box) {
+    const long long cx = (static_cast<long long>(b[0]) + b[2]) / 2;
+    const long long cy = (static_cast<long long>(b[1]) + b[3]) / 2;
+    if (cx < 0 || cy < 0 || cx >= display_width() || cy >= display_height()) return 0;
+  }
+  return 1;
+}
+
 // Values that are not globals but that scenarios need to see.
 const std::map<std::string, std::function<std::string()>>& computed_values() {
   static const std::map<std::string, std::function<std::string()>> m = {
@@ -136,6 +157,7 @@ const std::map<std::string, std::function<std::string()>>& computed_values() {
       // 1 while the box lists keep their rules; boxes_fault says which one broke.
       {"boxes_ok", [] { return std::to_string(boxes_fault().empty() ? 1 : 0); }},
       {"boxes_fault", [] { return boxes_fault(); }},
+      {"table_in_reach", [] { return std::to_string(table_in_reach()); }},
       {"display.width", [] { return std::to_string(display_width()); }},
       {"display.height", [] { return std::to_string(display_height()); }},
       {"display.depth", [] { return std::to_string(display_depth()); }},
@@ -190,6 +212,7 @@ bool resolve_lvalue(const std::string& text, lvalue_type& out, std::string& err)
     if (p.field == "y") out.i = &e.y;
     if (p.field == "n") out.i = &e.n;
     if (p.field == "marked") out.i = &e.marked;
+    if (p.field == "saved") out.i = &e.saved;
     if (p.field == "img") {
       // Whether the thumbnail is loaded: 1 or 0.
       out.computed = [&e] { return std::to_string(e.img ? 1 : 0); };
