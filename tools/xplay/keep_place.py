@@ -1,0 +1,110 @@
+#!/usr/bin/python3
+"""The player's place kept on the way out, in the real game window: a library jigsaw
+started by a click, pieces joined, then the game ended without saving, once by the
+window's close request (WM_DELETE_WINDOW, as a window manager sends it) and once by
+SIGTERM. Started again, = and Y bring back every piece where it was. xdotool keys and
+clicks only; the close request goes through python3-xlib.
+
+Run through tools/xplay/run_keep_place, which stages a copy of the game with a 3 x 4
+jigsaw of flat colours in the library as "0001colours", the first thumbnail of page 1.
+Screenshots of each stage are left in the stage folder.
+"""
+import os
+import shutil
+import signal
+import sys
+
+import numpy as np
+from Xlib import X, display, protocol
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xwin
+from xwin import check, click_at, key, shot
+
+STAGE = sys.argv[1]
+NAME = '0001colours'
+HOME = STAGE + '/home'
+SAVE = xwin.save_folder(HOME)
+xwin.stage = STAGE
+jigsaw = xwin.FlatJigsaw(STAGE + '/data/jigsaws/' + NAME, STAGE + '/colours.txt')
+
+
+def close_request():
+    """WM_DELETE_WINDOW to the game's window, as a window manager's close button sends it."""
+    d = display.Display()
+    win = d.create_resource_object('window', int(xwin.window))
+    protocols = d.intern_atom('WM_PROTOCOLS')
+    delete = d.intern_atom('WM_DELETE_WINDOW')
+    ev = protocol.event.ClientMessage(window=win, client_type=protocols,
+                                      data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+    win.send_event(ev, event_mask=X.NoEventMask)
+    d.flush()
+    d.close()
+
+
+def saved_pieces(text):
+    v = [int(l) for l in text.split()]
+    return {k: v[7 * (k - 1):7 * k] for k in range(1, jigsaw.n + 1)}
+
+
+for way in ('close', 'sigterm'):
+    print('---- ended by', 'the window\'s close request' if way == 'close' else 'SIGTERM')
+    shutil.rmtree(HOME, ignore_errors=True)
+    game = xwin.start(STAGE + '/quarvel', HOME)
+    key('n', 1.5)
+    click_at(57, 103, 1.5)
+    # Large size, room beside the table to lay the pieces out; every piece upright.
+    key('f', 0.6)
+    key('u', 1.5)
+    spots = [(915, 80 + 140 * i) for i in range(5)] + [(60 + 140 * i, 690) for i in range(6)] + [(915, 760)]
+    todo = set(range(1, jigsaw.n + 1))
+    laid = {}
+    for spot in spots:
+        k, grip, centre = jigsaw.pick_one(todo)
+        jigsaw.carry_to(grip, centre, spot)
+        todo.discard(k)
+        laid[k] = spot
+    table = np.zeros((768, 1024), bool)
+    table[:560, :760] = True
+    joined = [1, 2, 5]
+    for k in joined:
+        got, grip, centre = jigsaw.pick_one({k}, avoid=table)
+        jigsaw.carry_to(grip, centre, jigsaw.solved[k])
+    # The last move just before the end: a piece carried to a new place. The game may
+    # have saved at rest while the pieces were laid out, but not since this carry: at
+    # rest means ten seconds without one.
+    moved = next(k for k in sorted(laid, reverse=True) if k not in joined)
+    target = (700, 640)
+    got, grip, centre = jigsaw.pick_one({moved}, avoid=table)
+    jigsaw.carry_to(grip, centre, target)
+    before = shot('%s-1-played.png' % way, park=True)
+    kept = open(SAVE + NAME + '.txt').read() if os.path.exists(SAVE + NAME + '.txt') else None
+    check(kept is None or tuple(saved_pieces(kept)[moved][:2]) != target,
+          'the last carry (piece %d to %s) is not saved yet' % (moved, target))
+    if way == 'close':
+        close_request()
+    else:
+        game.send_signal(signal.SIGTERM)
+    status = game.wait(timeout=30)
+    check(status == 0, 'the game ended by itself, status %d' % status)
+    check(os.path.isfile(SAVE + NAME + '.txt') and os.path.isfile(SAVE + NAME + '.png'),
+          'its place was saved on the way out, with its thumbnail')
+    check(open(SAVE + 'working_on.txt').read().split() == [NAME], 'working_on.txt names ' + NAME)
+    first = open(SAVE + NAME + '.txt').read()
+    pieces = saved_pieces(first)
+    groups = {pieces[k][4] for k in joined}
+    check(len(groups) == 1 and groups != {0}, 'pieces %s share one group in the save' % joined)
+    check(tuple(pieces[moved][:2]) == target, 'the last carry is in the save: %s' % pieces[moved][:2])
+
+    game = xwin.start(STAGE + '/quarvel', HOME)
+    key('equal', 0.8)
+    key('y', 2.0)
+    after = shot('%s-2-fetched.png' % way, park=True)
+    differ = np.abs(before - after).sum(axis=2) > 0
+    check(not differ.any(), 'every piece is where it was (%d pixels differ)' % differ.sum())
+    key('s', 1.0)
+    check(open(SAVE + NAME + '.txt').read() == first, 'a save made after fetching equals the kept one')
+    print('the game ended with status', xwin.end(game))
+
+print('screenshots: %s/{close,sigterm}-*.png' % STAGE)
+sys.exit(1 if xwin.failures else 0)
