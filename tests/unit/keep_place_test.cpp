@@ -1,8 +1,15 @@
 // Keeping the player's place: what every way out and every way to another jigsaw
 // saves, the saves at rest, animations left by a command, and failed quiet saves. The
 // game runs its real main loop here, fed with events.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <thread>
 
 #include "game_fixture.h"
 #include "library/library.h"
@@ -296,6 +303,97 @@ TEST_F(KeepPlaceTest, AFailedQuietSaveIsReportedOnce) {
       EXPECT_EQ(glast_error, "Unable to save to " + gsave_dir + c.report);
       EXPECT_EQ(headless_queue_size(), quit ? 3 : 2);
     }
+}
+
+// The game killed (SIGKILL) at random moments while it plays and saves quietly at rest:
+// the save left is always one whole state the table was in, and it resumes.
+TEST_F(KeepPlaceTest, KilledWhileSavingAtRestLeavesAWholeSave) {
+  make_jigsaw("hundred", 10, 10, 20);
+  on_table("hundred");
+  // State i of the table, told apart by its colour.
+  auto lay_out = [](int i) {
+    for (int k = 1; k <= gtot; ++k) {
+      gpiece[k].x = 30 + (k * 37 + i * 11) % 740;
+      gpiece[k].y = 30 + (k * 53 + i * 7) % 540;
+      gpiece[k].a = (k + i) % 4;
+    }
+    gred = i & 255, green = i >> 8 & 255, gblue = i >> 16 & 255;
+  };
+  // State after state, the clock jumping a minute between them: the pass after each
+  // change saves it at rest. Returns after `n` states; a child never gets that far.
+  auto play = [&](int first, int n, int told) {
+    for (int i = first; i < first + n; ++i) {
+      lay_out(i);
+      delay(61000);
+      main_loop_pass();
+      if (told >= 0) {  // the first save is on the disk
+        (void)!::write(told, "s", 1);
+        ::close(told);
+        told = -1;
+      }
+    }
+  };
+  const auto t0 = std::chrono::steady_clock::now();
+  play(1, 10, -1);
+  const auto per_save = (std::chrono::steady_clock::now() - t0) / 10;
+  ASSERT_TRUE(has_saved_game("hundred"));
+  std::mt19937 rng(20261213);
+  const int kills = 200;
+  int newer = 0, torn = 0, unusable = 0;
+  for (int round = 1; round <= kills; ++round) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(fds[0]);
+      play(round * 1000, 1000, fds[1]);
+      _exit(0);
+    }
+    ::close(fds[1]);
+    char c;
+    const bool told = ::read(fds[0], &c, 1) == 1;
+    ::close(fds[0]);
+    const auto wait = std::uniform_int_distribution<long>(0, 3 * per_save.count())(rng);
+    std::this_thread::sleep_for(std::chrono::steady_clock::duration(wait));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(told) << "the child saved nothing before it was killed";
+    // Exactly the lines of one state, the child's first save or a later one.
+    std::vector<std::string> lines;
+    ASSERT_TRUE(read_lines(saved("hundred"), lines));
+    const int i = lines.size() == 705 ? line_int(lines[700]) + 256 * line_int(lines[701]) +
+                                            65536 * line_int(lines[702])
+                                      : -1;
+    lay_out(i);
+    if (i < round * 1000 || lines != saved_lines()) {
+      ++torn;
+      continue;
+    }
+    newer += i > round * 1000;
+    pixmap_type thumb;
+    std::vector<std::string> working;
+    if (!png_load(saved("hundred", ".png"), thumb) || thumb.w != 264 ||
+        !read_lines(gsave_dir + "working_on.txt", working) ||
+        working != std::vector<std::string>{"hundred"})
+      ++torn;
+    glast_error.clear();
+    fetch_working_on();
+    if (!glast_error.empty() || gname != "hundred" || saved_lines() != lines) ++unusable;
+  }
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(unusable, 0);
+  // What the kills cut short is cleared at the next start.
+  bool ok = false;
+  int leftovers = 0;
+  for (const std::string& n : list_dir(gsave_dir, ok)) leftovers += is_writer_temp(n);
+  remove_writer_temps(gsave_dir);
+  for (const std::string& n : list_dir(gsave_dir, ok)) EXPECT_FALSE(is_writer_temp(n)) << n;
+  std::printf("%d kills: %d after a later save than the first, %d temporaries left behind\n",
+              kills, newer, leftovers);
+  RecordProperty("kills", kills);
+  RecordProperty("newer", newer);
 }
 
 // Stale temporaries of the writer go at start-up, in the save folder and the player's
