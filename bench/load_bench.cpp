@@ -82,9 +82,31 @@ void BM_frame_jigsaw_by_image(benchmark::State& state) {
   screen_set();
 }
 
+// A quiet save of the started 300-piece jigsaw, as at rest or on the way out: the
+// thumbnail's frame drawn, both files and working_on.txt written and synced. Each pass
+// moves a piece first, so every save finds the table changed.
+void BM_quiet_save_300(benchmark::State& state) {
+  make_jigsaw();
+  if (start_jigsaw("big", 1) != 1) {
+    state.SkipWithError("the bench jigsaw did not start");
+    return;
+  }
+  jigsaw();
+  platform_flush();
+  int n = 0;
+  for (auto _ : state) {
+    gpiece[1].x = 100 + n++ % 500;
+    if (keep_place() != 1) {
+      state.SkipWithError("the quiet save failed");
+      break;
+    }
+  }
+}
+
 BENCHMARK(BM_decode_piece_files)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_load_fixed_300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_start_300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_quiet_save_300)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_frame_jigsaw_by_image)
     ->Args({800, 600})
     ->Args({1024, 768})
@@ -113,6 +135,10 @@ int main(int argc, char** argv) {
              size, reporter.counters.at(both + ".table_us"), reporter.counters.at(both + ".ratio"),
              reporter.counters.at(both + ".image_us"));
   }
+  // A frame at 60 Hz lasts 16.7 ms: a quiet save within it shows no hitch.
+  if (const double save_ns = reporter.ns["BM_quiet_save_300"]; save_ns > 0)
+    printf("a quiet save of the 300-piece jigsaw: %.1f ms, %.2f x one frame at 60 Hz\n",
+           save_ns / 1e6, save_ns / (1e9 / 60));
   std::error_code ec;
   std::filesystem::remove_all(glib, ec);
   return 0;
