@@ -59,7 +59,8 @@ int start_afresh(const std::string& name, int kept_colour) {
 }
 
 int has_saved_game(const std::string& name) {
-  return plain_name(name) && file_exists(gsave_dir + name + ".txt") ? 1 : 0;
+  const std::string path = gsave_dir + name + ".txt";
+  return plain_name(name) && file_exists(path) && !is_dir(path) ? 1 : 0;
 }
 
 int start_jigsaw(const std::string& name, int kept_colour) {
