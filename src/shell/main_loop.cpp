@@ -462,3 +462,12 @@ void main_loop_reset() {
   gended = 0;
   g_flying = false;
 }
+
+void game_reset() {
+  shell_reset();
+  puzzle_reset();
+  prefer_reset();
+  help_reset();
+  boxes_reset();
+  library_reset();
+}

@@ -39,6 +39,9 @@ std::string data_folder();
 // Back to the start values of every shell global (tests), one reset per topic.
 void shell_reset();
 void main_loop_reset();
+// Every subsystem's globals back to their start values, as before the first start-up:
+// a run of many games in one process (tests, the scenario runner's restart, the soak).
+void game_reset();
 void screen_reset();
 void messages_reset();
 void sounds_reset();

@@ -8,10 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "boxes/boxes.h"
 #include "cut/cut.h"
-#include "help/help.h"
-#include "library/library.h"
 #include "puzzle/puzzle.h"
 #include "script.h"
 #include "shell/shell.h"
@@ -134,12 +131,7 @@ void start_game() {
 // power cut would stop it), and starts again on the same home and data folder.
 void cmd_restart() {
   if (R.started) platform_quit();
-  shell_reset();
-  puzzle_reset();
-  prefer_reset();
-  help_reset();
-  boxes_reset();
-  library_reset();
+  game_reset();
   R.started = false;
   start_game();
 }

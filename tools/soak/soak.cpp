@@ -94,12 +94,7 @@ std::string table_fault() {
 }
 
 void start_game() {
-  shell_reset();
-  puzzle_reset();
-  prefer_reset();
-  help_reset();
-  boxes_reset();
-  library_reset();
+  game_reset();
   gfixed_seed = gseed;  // after the reset, which forgets it
   std::string why;
   if (!platform_init(backend_kind::headless, why)) {
