@@ -103,10 +103,35 @@ void BM_quiet_save_300(benchmark::State& state) {
   }
 }
 
+// The same save at rest, as the desktop makes it: what a frame waits for is the frame
+// drawn and grabbed and the lines taken; the worker thread shrinks, encodes, writes and
+// syncs while the game goes on (waited for outside the timing).
+void BM_quiet_save_at_rest_300(benchmark::State& state) {
+  make_jigsaw();
+  if (start_jigsaw("big", 1) != 1) {
+    state.SkipWithError("the bench jigsaw did not start");
+    return;
+  }
+  jigsaw();
+  platform_flush();
+  background_threaded(true);
+  int n = 0;
+  for (auto _ : state) {
+    gpiece[1].x = 100 + n++ % 500;
+    save_place_later();
+    state.PauseTiming();
+    background_wait();
+    state.ResumeTiming();
+  }
+  if (!background_failure().empty()) state.SkipWithError("the save at rest failed");
+  background_threaded(false);
+}
+
 BENCHMARK(BM_decode_piece_files)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_load_fixed_300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_start_300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_quiet_save_300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_quiet_save_at_rest_300)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_frame_jigsaw_by_image)
     ->Args({800, 600})
     ->Args({1024, 768})
@@ -135,10 +160,20 @@ int main(int argc, char** argv) {
              size, reporter.counters.at(both + ".table_us"), reporter.counters.at(both + ".ratio"),
              reporter.counters.at(both + ".image_us"));
   }
-  // A frame at 60 Hz lasts 16.7 ms: a quiet save within it shows no hitch.
-  if (const double save_ns = reporter.ns["BM_quiet_save_300"]; save_ns > 0)
-    printf("a quiet save of the 300-piece jigsaw: %.1f ms, %.2f x one frame at 60 Hz\n",
-           save_ns / 1e6, save_ns / (1e9 / 60));
+  // A frame at 60 Hz lasts 16.7 ms: a save at rest whose frame waits less shows no
+  // hitch. The whole save on the game's thread (the way out, another jigsaw) for
+  // comparison.
+  const double frame_ns = 1e9 / 60;
+  const double whole_ns = reporter.ns["BM_quiet_save_300"];
+  const double rest_ns = reporter.ns["BM_quiet_save_at_rest_300"];
+  if (whole_ns > 0)
+    printf("a quiet save of the 300-piece jigsaw, written in place: %.1f ms, %.2f x one frame "
+           "at 60 Hz\n",
+           whole_ns / 1e6, whole_ns / frame_ns);
+  if (rest_ns > 0)
+    printf("a save at rest of it, what the game's thread waits for: %.1f ms, %.2f x one frame "
+           "at 60 Hz\n",
+           rest_ns / 1e6, rest_ns / frame_ns);
   std::error_code ec;
   std::filesystem::remove_all(glib, ec);
   return 0;

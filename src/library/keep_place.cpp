@@ -23,13 +23,13 @@ int glast_look;         // when the table was last compared with the kept lines
 int glast_rest_save;    // when the last save at rest was tried
 int grest_saves;        // saves tried at rest since start-up
 int grest_failed;       // 1 after a save at rest failed and was reported
+int glast_rest_failed;  // 1 when the last save at rest is known to have failed
 
 // Screens whose table is in flight or half turned: not a place to keep.
-bool table_moving() {
-  for (const std::string& s : {gstate, gstate == "help" ? gstate1 : std::string()})
-    if (s == "title" || s == "anim" || s == "unrotate") return true;
-  return false;
+bool moving(const std::string& state) {
+  return state == "title" || state == "anim" || state == "unrotate";
 }
+bool table_moving() { return moving(gstate) || (gstate == "help" && moving(gstate1)); }
 
 }  // namespace
 
@@ -53,21 +53,30 @@ int keep_place() {
 }
 
 void keep_place_at_rest() {
+  // A save at rest that failed: the table counts as changed again (so the way out
+  // tries once more), and a disk that refuses saves is said once, not every minute,
+  // until a save gets through again.
+  if (const std::string failed = background_failure(); !failed.empty()) {
+    gkept_lines.clear();
+    if (!grest_failed) error_exit("Unable to save to " + failed);
+    grest_failed = glast_rest_failed = 1;
+  }
   const int now = millisecs();
   if (gmov > 0 || gpic_carrying == 1) glast_carry = now;
-  if (table_moving() || now - glast_carry < rest_ms || now - glast_look < look_ms) return;
-  if (grest_saves > 0 && now - glast_rest_save < rest_save_ms) return;
+  if (now - glast_carry < rest_ms || now - glast_look < look_ms) return;
+  if ((grest_saves > 0 && now - glast_rest_save < rest_save_ms) || table_moving()) return;
   glast_look = now;
   if (!place_changed()) return;
   glast_rest_save = now;
   ++grest_saves;
-  // A disk that refuses a save refuses the next one too: said once, not every minute,
-  // until a save gets through again.
-  grest_failed = save_place(grest_failed ? 2 : 1) ? 0 : 1;
+  if (!glast_rest_failed) grest_failed = 0;
+  glast_rest_failed = 0;
+  save_place_later();
 }
 
 void keep_place_reset() {
   gkept_name.clear();
   gkept_lines.clear();
   glast_carry = glast_look = glast_rest_save = grest_saves = grest_failed = 0;
+  glast_rest_failed = 0;
 }

@@ -46,6 +46,7 @@ void delete1() {
 }
 
 void delete_k() {
+  background_wait();  // a save still being written would bring a killed jigsaw's back
   const int k = marked_count();
   // Nothing to kill: back to the table, with the jigsaw there and its unsaved work
   // left alone.

@@ -65,8 +65,13 @@ void fetch_working_on();
 std::vector<std::string> saved_lines();
 // Saves the jigsaw on the table as S does: the thumbnail's frame drawn, both files and
 // working_on.txt written, no message and no sound (S adds those). quiet 0 reports each
-// failure as S does, 1 at most one, 2 none. 1 when all three were written.
+// failure as S does, 1 at most one. 1 when all three were written.
 int save_place(int quiet);
+// The same save made where no frame waits for it: the frame drawn and grabbed and the
+// lines taken now, the thumbnail shrunk and encoded and the files written and synced
+// off the game's thread. Counted as kept at once; a failure comes back through
+// background_failure.
+void save_place_later();
 enum class resume_result { resumed, no_jigsaw, bad_save };
 // Resumes saved jigsaw `name` onto the table. The save and the size of its jigsaw are
 // read and checked first, and load_fixed changes nothing when it fails, so a refused
@@ -88,8 +93,9 @@ int place_changed();
 // Saves the jigsaw on the table quietly when it is changed: the way out, and every
 // start or resume of another jigsaw, come through here. 1 unless a save failed.
 int keep_place();
-// Once a pass: saves quietly a changed jigsaw that has lain still (no piece carried)
-// for 10 s, at most once a minute, so a crash or a power cut costs a minute at most.
+// Once a pass: saves quietly (save_place_later) a changed jigsaw that has lain still
+// (no piece carried) for 10 s, at most once a minute, so a crash or a power cut costs
+// a minute at most. A save at rest that failed is reported once, until one succeeds.
 void keep_place_at_rest();
 // The badge of library entry `name`: it has a saved game from now on.
 void mark_saved_game(const std::string& name);

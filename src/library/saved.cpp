@@ -166,38 +166,72 @@ int library_count(const std::string& name, const std::string& save_path) {
   return rows * cols;
 }
 
-// Writes the saved jigsaw and its thumbnail; the path that could not be written in
-// `failed`. 1 when both were written; the place on the table is then the one kept.
-int write_saved(std::string& failed) {
-  gsaved_txt = gsaved_png = 0;
-  // The saved browser lists the new or changed entry when it is next shown.
-  gload_page = 0;
-  const std::string txt = saved_path(gname);
-  std::vector<std::string> lines = saved_lines();
-  if (!plain_name(gname) || !write_lines(txt, lines, 0666)) {
-    failed = txt;
-    return 0;
-  }
-  gsaved_txt = 1;
-  mark_saved_game(gname);
-  const std::string png = gsave_dir + gname + ".png";
-  pixmap_type thumb;
+// Everything a save writes, taken from the table on the game's thread: writing it
+// needs nothing else, so it can be done where no frame waits for it.
+struct save_job {
+  std::string name, txt, png;
+  std::vector<std::string> lines;
+  pixmap_type picture;  // the thumbnail, or the table's frame still to be shrunk to it
+  bool shrink = false;
+  std::string working;  // working_on.txt, or "" when the save does not name itself there
+};
+
+save_job take_save(bool working) {
+  save_job j;
+  j.name = gname;
+  j.txt = saved_path(gname);
+  j.png = gsave_dir + gname + ".png";
+  j.lines = saved_lines();
   // A finished jigsaw shows its own picture; otherwise the whole table as drawn, in
   // whichever size it is.
-  if (!complete() || !pixmap_load(gjigsaw_dir + "/tn.png", thumb))
-    thumb = pixmap_resize(grab_pixmap(0, 0, screen_w(), screen_h()), 264, 198);
-  if (!png_save(thumb, png, 5, 0666)) {
-    failed = png;
-    return 0;
+  if (!complete() || !pixmap_load(gjigsaw_dir + "/tn.png", j.picture)) {
+    j.picture = grab_pixmap(0, 0, screen_w(), screen_h());
+    j.shrink = true;
   }
-  gsaved_png = 1;
-  place_kept(lines);
-  return 1;
+  if (working) j.working = gsave_dir + "working_on.txt";
+  // The saved browser lists the new or changed entry when it is next shown.
+  gload_page = 0;
+  return j;
+}
+
+struct save_written {
+  bool txt = false, png = false;
+  std::vector<std::string> failed;  // the files that could not be written, in order
+};
+
+// Writes the .txt, the thumbnail, then working_on.txt. Nothing more once the .txt
+// fails; working_on.txt only after the .txt, so it never names a jigsaw whose save is
+// not on the disk.
+save_written write_save(const save_job& j) {
+  save_written w;
+  if (!plain_name(j.name) || !write_lines(j.txt, j.lines, 0666)) {
+    w.failed.push_back(j.txt);
+    return w;
+  }
+  w.txt = true;
+  w.png = png_save(j.shrink ? pixmap_resize(j.picture, 264, 198) : j.picture, j.png, 5, 0666);
+  if (!w.png) w.failed.push_back(j.png);
+  if (!j.working.empty() && !write_lines(j.working, {j.name})) w.failed.push_back(j.working);
+  return w;
+}
+
+// A save on the game's thread: taken, written, and what it wrote noted. A save handed
+// off before it is finished first, so saves reach the disk in the order made.
+save_written save_now(bool working) {
+  background_wait();
+  const save_job j = take_save(working);
+  save_written w = write_save(j);
+  gsaved_txt = w.txt;
+  gsaved_png = w.png;
+  if (w.txt) mark_saved_game(j.name);
+  if (w.txt && w.png) place_kept(j.lines);
+  return w;
 }
 
 }  // namespace
 
 resume_result resume(const std::string& name) {
+  background_wait();  // a save still being written is read whole
   const std::string path = saved_path(name);
   if (!plain_name(name)) {
     error_exit("can't use " + path + ": not the name of a jigsaw");
@@ -245,8 +279,8 @@ std::vector<std::string> saved_lines() {
   return lines;
 }
 
-int save_place(int quiet) {
-  // The frame the thumbnail shows: the table with the picture on top, never presented.
+// The frame the thumbnail shows: the table with the picture on top, never presented.
+void draw_thumbnail_frame() {
   display();
   if (gpic_visible == 1 && gpic_img) {
     set_color(255, 255, 255);
@@ -254,23 +288,29 @@ int save_place(int quiet) {
     set_blend(blend_mode::alpha);
     draw_image(gpic_img, gpic_x, gpic_y);
   }
-  std::string failed;
-  int ok = write_saved(failed);
-  if (!ok && quiet == 0) error_exit("Unable to save to " + failed);
-  // Written after the save, so that it never names a jigsaw whose save failed or is
-  // not on the disk yet.
-  if (gsaved_txt) {
-    const std::string path = gsave_dir + "working_on.txt";
-    if (!write_lines(path, {gname})) {
-      if (ok) failed = path;
-      ok = 0;
-      if (quiet == 0) error_exit("Unable to save to " + path);
-    }
-  }
+}
+
+int save_place(int quiet) {
+  draw_thumbnail_frame();
+  const save_written w = save_now(true);
+  if (quiet == 0)
+    for (const std::string& f : w.failed) error_exit("Unable to save to " + f);
   // A quiet save says one thing at most, so it never holds the way out for more
   // than one key.
-  if (!ok && quiet == 1) error_exit("Unable to save to " + failed);
-  return ok;
+  if (quiet == 1 && !w.failed.empty()) error_exit("Unable to save to " + w.failed.front());
+  return w.failed.empty() ? 1 : 0;
+}
+
+void save_place_later() {
+  draw_thumbnail_frame();
+  save_job j = take_save(true);
+  // Kept and listed now; a write that fails makes the table count as changed again.
+  mark_saved_game(j.name);
+  place_kept(j.lines);
+  background_run([j = std::move(j)] {
+    const save_written w = write_save(j);
+    return w.failed.empty() ? std::string() : w.failed.front();
+  });
 }
 
 void save1() {
@@ -281,9 +321,9 @@ void save1() {
 }
 
 int save() {
-  std::string failed;
-  if (write_saved(failed)) return 1;
-  error_exit("Unable to save to " + failed);
+  const save_written w = save_now(false);
+  if (w.failed.empty()) return 1;
+  error_exit("Unable to save to " + w.failed.front());
   return 0;
 }
 

@@ -81,9 +81,13 @@ std::string folder_of(const std::string& path) {
 }
 
 mode_t new_file_mode() {
-  // umask can only be read by setting it; the game runs on one thread.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
+  // umask can only be read by setting it, which would race with a writer on another
+  // thread: it is read once, on the first write.
+  static const mode_t mask = [] {
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+  }();
   return 0666 & ~mask;
 }
 

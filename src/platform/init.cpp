@@ -47,6 +47,7 @@ bool platform_init(backend_kind kind, std::string& why) {
   }
   audio_init();
   draw_state_reset();
+  background_threaded(kind == backend_kind::desktop);
   g_platform.start_ticks = SDL_GetTicks();
   g_platform.up = true;
   return true;
@@ -54,6 +55,7 @@ bool platform_init(backend_kind kind, std::string& why) {
 
 void platform_quit() {
   if (!g_platform.up) return;
+  background_quit();  // a save under way is finished first
   gl_probe_abandon();  // a game that ended before its window was made
   audio_quit();
   events_quit();

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,21 @@ bool write_lines(const std::string& path, const std::vector<std::string>& lines,
 // A line's number: leading blanks skipped, an optional sign, then digits up to the first
 // other character; no digits gives 0. Out-of-range values saturate.
 int line_int(const std::string& line);
+
+// ---------------------------------------------------------------- work off the frames
+// Runs `job` where no frame waits for it: on one worker thread, in the order given,
+// when threaded (the desktop); at once on the caller's thread otherwise (headless). A
+// job answers "" or what failed; the first failure is kept for background_failure.
+void background_run(std::function<std::string()> job);
+// Waits until every job given so far has run: before anything reads or writes what a
+// job may still be writing.
+void background_wait();
+// The first failure a job reported since the last call, "" if none.
+std::string background_failure();
+// On or off (platform_init chooses by backend); waits for the jobs given so far first.
+void background_threaded(bool on);
+// Runs what is queued, then stops the worker (platform_quit).
+void background_quit();
 
 // ---------------------------------------------------------------- start and stop
 enum class backend_kind { desktop, headless };

@@ -274,6 +274,74 @@ TEST_F(KeepPlaceTest, AChangedTableIsSavedAtRestOnceAMinute) {
   EXPECT_EQ(got, saved_lines());
 }
 
+// On the desktop a save at rest is written by the worker thread; the files it leaves
+// are the same, and a failure comes back to be reported once.
+TEST_F(KeepPlaceTest, ASaveAtRestOffTheGamesThreadWritesTheSameFiles) {
+  background_threaded(true);
+  on_table("mine");
+  play();
+  run_for(11000);
+  background_wait();
+  const std::string txt = read_bytes(saved("mine")), png = read_bytes(saved("mine", ".png"));
+  ASSERT_FALSE(txt.empty());
+  EXPECT_EQ(place_changed(), 0);
+  save1();
+  EXPECT_EQ(read_bytes(saved("mine")), txt);
+  EXPECT_EQ(read_bytes(saved("mine", ".png")), png);
+  // The next one fails: said once, and the table counts as changed again.
+  gpiece[3].x = 444;
+  std::filesystem::remove(saved("mine", ".png"));
+  std::filesystem::create_directories(saved("mine", ".png") + "/x");
+  // Keys to answer reports with: the report takes one, the pass's event one more.
+  auto keys_taken = [] {
+    background_wait();
+    for (int i = 0; i < 3; ++i) headless_push({ev_kind::key_down, 'X', 0});
+    main_loop_pass();
+    const int taken = 3 - headless_queue_size();
+    while (headless_queue_size() > 0) main_loop_pass();
+    return taken;
+  };
+  run_for(61000);
+  EXPECT_EQ(keys_taken(), 2);
+  EXPECT_EQ(glast_error, "Unable to save to " + saved("mine", ".png"));
+  EXPECT_EQ(place_changed(), 1);
+  // Failing again a minute later, it is not said again.
+  run_for(61000);
+  EXPECT_EQ(keys_taken(), 1);
+  EXPECT_EQ(place_changed(), 1);
+  background_threaded(false);
+}
+
+// Jobs handed off run in order, away from the caller; waiting sees them all done, and
+// the first failure is kept until asked for.
+TEST(Background, JobsRunInOrderOffTheCallersThread) {
+  background_threaded(true);
+  std::vector<int> ran;
+  const std::thread::id caller = std::this_thread::get_id();
+  bool elsewhere = true;
+  for (int i = 0; i < 50; ++i)
+    background_run([&, i] {
+      elsewhere = elsewhere && std::this_thread::get_id() != caller;
+      ran.push_back(i);
+      return i == 7 ? std::string("seven") : i == 9 ? std::string("nine") : std::string();
+    });
+  background_wait();
+  ASSERT_EQ(ran.size(), 50u);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(ran[i], i);
+  EXPECT_TRUE(elsewhere);
+  EXPECT_EQ(background_failure(), "seven");
+  EXPECT_EQ(background_failure(), "");
+  // Stopping runs what is still queued.
+  background_run([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ran.push_back(50);
+    return std::string();
+  });
+  background_quit();
+  EXPECT_EQ(ran.size(), 51u);
+  background_threaded(false);
+}
+
 // A quiet save that fails says so once: it never holds the way out for more than one
 // key, and not at all when the game is asked to end.
 TEST_F(KeepPlaceTest, AFailedQuietSaveIsReportedOnce) {
