@@ -33,8 +33,8 @@ struct saved_type {
   int gp_curr = 0;
 };
 
-// What the last save wrote: its .txt, its .png.
-int gsaved_txt = 0, gsaved_png = 0;
+// 1 when the last save wrote both its files: S says so only then.
+int gsaved_both = 0;
 
 std::string saved_path(const std::string& name) { return gsave_dir + name + ".txt"; }
 
@@ -221,8 +221,7 @@ save_written save_now(bool working) {
   background_wait();
   const save_job j = take_save(working);
   save_written w = write_save(j);
-  gsaved_txt = w.txt;
-  gsaved_png = w.png;
+  gsaved_both = w.txt && w.png;
   if (w.txt) mark_saved_game(j.name);
   if (w.txt && w.png) place_kept(j.lines);
   return w;
@@ -315,7 +314,7 @@ void save_place_later() {
 
 void save1() {
   save_place(0);
-  if (!gsaved_png) return;
+  if (!gsaved_both) return;
   if (gsave == 1) gmessage = "jigsaw saved";
   magic();
 }

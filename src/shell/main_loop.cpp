@@ -38,10 +38,8 @@ void note_flight() {
   if (animating()) g_flying = true;
 }
 
-// The opening has ended: the pointer comes back, and the built-in jigsaw lies as the
-// game laid it, so there is nothing of the player's to keep until it is played.
+// The opening has ended: the pointer comes back.
 void opening_ended() {
-  place_kept();
   gstart = 0;
   gmouse_visible = 1;
 }
@@ -58,7 +56,10 @@ void land_animation() {
     solve();
     ganim_state = 4;
   }
-  if (gstart == 1) opening_ended();
+  if (gstart == 1) {
+    place_kept();  // the built-in jigsaw lies as the game laid it: nothing to keep yet
+    opening_ended();
+  }
 }
 
 // ---------------------------------------------------------------- frames
@@ -70,7 +71,8 @@ void end_of_animation() {
     gstate = "jigsaw";
     return;
   }
-  // Before the zoom, which may end the game: the jigsaw is the game's, not played.
+  // The built-in jigsaw lies as the game laid it, so there is nothing of the player's
+  // to keep until it is played; marked before the zoom, which may end the game.
   place_kept();
   if (ganim_int == 0 && gauto_help) {
     if (gfull_screen == 0) zoom();
