@@ -12,6 +12,7 @@ Screenshots of each stage are left in the stage folder.
 import os
 import shutil
 import signal
+import subprocess
 import sys
 
 import numpy as np
@@ -85,8 +86,13 @@ for way in ('close', 'sigterm'):
         close_request()
     else:
         game.send_signal(signal.SIGTERM)
-    status = game.wait(timeout=30)
-    check(status == 0, 'the game ended by itself, status %d' % status)
+    try:
+        status = game.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        status = None
+        game.kill()
+        game.wait()
+    check(status == 0, 'the game ended by itself within 30 s, status %s' % status)
     check(os.path.isfile(SAVE + NAME + '.txt') and os.path.isfile(SAVE + NAME + '.png'),
           'its place was saved on the way out, with its thumbnail')
     check(open(SAVE + 'working_on.txt').read().split() == [NAME], 'working_on.txt names ' + NAME)
