@@ -330,9 +330,12 @@ TEST_F(PlatformDesktop, PointerFloodNeverPilesUpAndTheNewestPositionWins) {
     max_queue = std::max(max_queue, queued_events());
     const int before = pushed;
     wait_event();
-    const int after = pushed, seq = pointer_sequence();
-    // Every motion pushed before the wait has been seen: the position is that new or newer.
-    if (seq < before - 1 || seq > after - 1) {
+    const int seq = pointer_sequence();
+    const int after = pushed;
+    // Every motion pushed before the wait has been seen: the position is that new or
+    // newer. A motion is stored before its push returns and is counted, so the one in
+    // flight may be ahead of `pushed` by one.
+    if (seq < before - 1 || seq > after) {
       if (!stale++) first_stale = seq;
     }
   }
