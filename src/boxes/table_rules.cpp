@@ -32,8 +32,8 @@ std::string table_fault(loosened_groups* loose) {
       first[p.gp] = k;
       continue;
     }
-    // Rigid: each member lies at its solved offset from the group's first member,
-    // turned with it, and turned alike.
+    // Rigid: each member has the turn of the group's first member and lies at its
+    // solved offset from that one, the offset turned by that turn.
     const piece_type& r = gpiece[first[p.gp]];
     int tx, ty;
     turn_offset(r.a, p.x0 - r.x0, p.y0 - r.y0, tx, ty);
