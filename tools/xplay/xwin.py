@@ -112,17 +112,15 @@ def wait_for(test, what, timeout=60):
     return until(lambda: test(shot()), what, timeout, step=0.3)
 
 
-def wait_file(path, changed_from=None, timeout=30):
-    """Waits until the file at `path` exists and, if given, its content differs from
-    `changed_from`; returns its content."""
+def wait_file(path, timeout=30):
+    """Waits until the file at `path` can be read; returns its content."""
     def content():
         try:
             with open(path, 'rb') as f:
-                data = f.read()
+                return f.read()
         except OSError:
             return None
-        return data if data != changed_from else None
-    return until(content, path + (' to change' if changed_from is not None else ' to be written'), timeout)
+    return until(content, path + ' to be written', timeout)
 
 
 def end(game, timeout=10):
