@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "boxes/boxes.h"
 #include "fuzz_main.h"
 #include "library/library.h"
 #include "puzzle/puzzle.h"
@@ -69,12 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (table() != before) __builtin_trap();  // refused, yet the table changed
     return 0;
   }
-  std::vector<int> seen(gtot + 1, 0);
+  // A save may hold a group that `just` had pulled out of shape; every other rule holds.
+  loosened_groups loose;
+  loose.any = true;
+  if (!table_fault(&loose).empty()) __builtin_trap();
   for (int k = 1; k <= gtot; ++k) {
     const piece_type& p = gpiece[k];
-    if (gz[k] < 1 || gz[k] > gtot || seen[gz[k]]++) __builtin_trap();
-    if (p.a < 0 || p.a > 3 || p.gp < 0 || p.gp > gp_curr || p.box < 0 || p.box > 5) __builtin_trap();
-    if (p.visible != 0 && p.visible != 1) __builtin_trap();
+    if (p.gp > gp_curr || (p.visible != 0 && p.visible != 1)) __builtin_trap();
   }
   save();  // and what was resumed saves again
   return 0;

@@ -5,6 +5,7 @@
 // gorphan_vis) belong to the puzzle state.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,22 @@ std::string boxes_fault();
 // single pieces with a box that their box does not list appended to it. Changes
 // nothing when boxes_fault() is "".
 void box_repair();
+
+// ---- the table's rules
+// Groups that `just` pulled apart on purpose, edge piece by edge piece: such a group
+// lies out of shape until one of its members is next carried or turned, and a save
+// keeps it so.
+struct loosened_groups {
+  bool any = false;       // every group may be out of shape (`just` may just have run)
+  std::set<int> known;    // these groups may be out of shape
+  std::set<int> found;    // filled in: the groups that were
+};
+// Where the table breaks its rules, a sentence that says how; "" when the drawing order
+// gz[1..gtot] is a permutation of the pieces, every turn is 0..3, every group is rigid
+// (each member at its solved offset from the group's first member, turned alike) and
+// of two or more pieces, and boxes_fault() is "". Without `loose` every group must be
+// rigid.
+std::string table_fault(loosened_groups* loose = nullptr);
 
 // Back to the start values of the box screen's own globals (tests).
 void boxes_reset();

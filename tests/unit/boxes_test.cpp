@@ -682,4 +682,68 @@ TEST_F(BoxTest, ThreeHundredPiecesInOneBoxAllComeOutAgain) {
   for (int k = 1; k <= gtot; ++k) EXPECT_EQ(gpiece[k].box, 0);
 }
 
+// The table's rules, one broken at a time on a 2 x 3 jigsaw whose pieces 1 and 2 form a
+// group turned once: each case names the rule its sentence must mention.
+TEST_F(BoxTest, TableFaultNamesEachBrokenRule) {
+  struct case_type {
+    const char* what;
+    std::function<void()> breaks;
+    const char* says;  // "" when the table still keeps its rules
+  };
+  const std::vector<case_type> cases = {
+      {"nothing broken", [] {}, ""},
+      {"a piece drawn twice", [] { gz[3] = gz[4]; }, "gz[4] = 4"},
+      {"a drawing order entry past the pieces", [] { gz[6] = 7; }, "gz[6] = 7"},
+      {"a turn of 4", [] { gpiece[5].a = 4; }, "piece 5 turned 4"},
+      {"a negative turn", [] { gpiece[5].a = -1; }, "piece 5 turned -1"},
+      {"a group of one", [] { gpiece[3].gp = 2; }, "group 2 of one piece"},
+      {"a member off by a pixel", [] { gpiece[2].x += 1; }, "piece 2 out of place in group 1"},
+      {"a member turned apart", [] { gpiece[2].a = 2; }, "piece 2 out of place in group 1"},
+      {"a member at its upright offset", [] {
+         gpiece[2].x = gpiece[1].x + gpiece[2].x0 - gpiece[1].x0;
+         gpiece[2].y = gpiece[1].y + gpiece[2].y0 - gpiece[1].y0;
+       }, "piece 2 out of place in group 1"},
+      {"a box list naming the wrong piece", [] { file(4, 3), gpiece[4].box = 2; }, "box 3"},
+  };
+  for (const case_type& c : cases) {
+    start(2, 3);
+    // Pieces 1 and 2 joined and turned a quarter together about piece 1.
+    gp_curr = 1;
+    gpiece[1].gp = gpiece[2].gp = 1;
+    gpiece[1].a = gpiece[2].a = 1;
+    int tx, ty;
+    turn_offset(1, gpiece[2].x0 - gpiece[1].x0, gpiece[2].y0 - gpiece[1].y0, tx, ty);
+    gpiece[2].x = gpiece[1].x + tx;
+    gpiece[2].y = gpiece[1].y + ty;
+    for (int i = 1; i <= gtot; ++i) gz[i] = i;
+    c.breaks();
+    const std::string fault = table_fault();
+    if (*c.says == 0) {
+      EXPECT_EQ(fault, "") << c.what;
+    } else {
+      EXPECT_NE(fault.find(c.says), std::string::npos) << c.what << ": " << fault;
+    }
+  }
+}
+
+// A group `just` pulled out of shape is allowed where the caller says so, and reported
+// back; any other broken group still is a fault.
+TEST_F(BoxTest, TableFaultAllowsTheGroupsThatJustLoosened) {
+  start(2, 3);
+  gp_curr = 2;
+  gpiece[1].gp = gpiece[2].gp = 1;
+  gpiece[4].gp = gpiece[5].gp = 2;
+  gpiece[2].x += 30;  // group 1 pulled apart
+  for (int i = 1; i <= gtot; ++i) gz[i] = i;
+  EXPECT_NE(table_fault(), "");
+  loosened_groups known{false, {1}, {}};
+  EXPECT_EQ(table_fault(&known), "");
+  EXPECT_EQ(known.found, std::set<int>{1});
+  loosened_groups other{false, {2}, {}};
+  EXPECT_NE(table_fault(&other).find("group 1"), std::string::npos);
+  loosened_groups any{true, {}, {}};
+  EXPECT_EQ(table_fault(&any), "");
+  EXPECT_EQ(any.found, std::set<int>{1});
+}
+
 }  // namespace

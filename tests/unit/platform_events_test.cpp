@@ -4,9 +4,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -284,55 +283,70 @@ void flood_position(int i, int& x, int& y) {
   y = i / 800;
 }
 
+void push_motion(int i) {
+  SDL_Event e;
+  SDL_zero(e);
+  e.type = SDL_MOUSEMOTION;
+  flood_position(i, e.motion.x, e.motion.y);
+  SDL_PushEvent(&e);
+}
+
+int queued_events() {
+  SDL_PumpEvents();
+  return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+int pointer_sequence() {
+  int x, y;
+  mouse_position(x, y);
+  return y * 800 + x;
+}
+
+// However many motions arrive between two passes, the queue holds at most a few events
+// and the pass sees the newest position. Checked at every pass, not against the clock:
+// first in bursts between passes, then with a thread pushing while the loop runs.
 TEST_F(PlatformDesktop, PointerFloodNeverPilesUpAndTheNewestPositionWins) {
-  start_timer(50);
-  std::atomic<int> pushed{0};  // motions pushed so far; the newest is pushed - 1
-  std::atomic<bool> stop{false};
+  constexpr int bound = 3;
+  int i = 0;
+  for (const int burst : {1, 2, 7, 50, 400}) {
+    for (int n = 0; n < burst; ++n) push_motion(i++);
+    EXPECT_LE(queued_events(), bound) << "after a burst of " << burst;
+    wait_event();
+    EXPECT_EQ(pointer_sequence(), i - 1) << "after a burst of " << burst;
+  }
+
+  start_timer(50);  // so the last wait ends even when the flood ended just before it
+  constexpr int flood = 20000;
+  std::atomic<int> pushed{i};  // the newest motion pushed is pushed - 1
   std::thread pusher([&] {
-    auto next = std::chrono::steady_clock::now();
-    for (int i = 0; i < 5000 && !stop; ++i) {
-      SDL_Event e;
-      SDL_zero(e);
-      e.type = SDL_MOUSEMOTION;
-      flood_position(i, e.motion.x, e.motion.y);
-      SDL_PushEvent(&e);
-      pushed = i + 1;
-      next += std::chrono::microseconds(1000);
-      std::this_thread::sleep_until(next);
+    for (int k = i; k < i + flood; ++k) {
+      push_motion(k);
+      pushed = k + 1;
+      if (k % 16 == 0) std::this_thread::yield();
     }
   });
-  int passes = 0, max_queue = 0, stale = 0;
-  while (pushed < 5000) {
-    SDL_PumpEvents();
-    max_queue = std::max(max_queue, SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT,
-                                                   SDL_LASTEVENT));
+  int max_queue = 0, stale = 0, first_stale = -1;
+  while (pushed < i + flood) {
+    max_queue = std::max(max_queue, queued_events());
     const int before = pushed;
     wait_event();
-    int x, y;
-    mouse_position(x, y);
+    const int seq = pointer_sequence();
     const int after = pushed;
-    const int seq = y * 800 + x;
-    // Every motion pushed before the wait has been seen: the position is that new or newer.
-    if (before > 0 && (seq < before - 1 || seq > after - 1)) ++stale;
-    ++passes;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the frame
+    // Every motion pushed before the wait has been seen: the position is that new or
+    // newer. A motion is stored before its push returns and is counted, so the one in
+    // flight may be ahead of `pushed` by one.
+    if (seq < before - 1 || seq > after) {
+      if (!stale++) first_stale = seq;
+    }
   }
-  stop = true;
   pusher.join();
-  std::printf("pointer flood: %d motions pushed in 5 s, %d passes, max queue length at a pass %d\n",
-              pushed.load(), passes, max_queue);
-  EXPECT_LE(max_queue, 3);
-  EXPECT_EQ(stale, 0);
-  EXPECT_GT(passes, 100);
+  EXPECT_LE(max_queue, bound);
+  EXPECT_EQ(stale, 0) << "the first stale position was motion " << first_stale;
   // Once the flood is over the pointer rests at the last position pushed.
   event_type ev;
   while (poll_event(ev)) {
   }
-  int x, y, lx, ly;
-  mouse_position(x, y);
-  flood_position(4999, lx, ly);
-  EXPECT_EQ(x, lx);
-  EXPECT_EQ(y, ly);
+  EXPECT_EQ(pointer_sequence(), i + flood - 1);
 }
 
 TEST_F(PlatformDesktop, DisplayReopensInPlaceAndDrawsIntoTheBackBuffer) {

@@ -500,13 +500,15 @@ TEST_F(SavedTest, TheSavedBrowserWithNothingSavedGoesBackToTheTable) {
 }
 
 // A save killed at any moment leaves every file of the save folder whole: the save
-// before or the save after, never a mixture, and the folder always loads.
+// before or the save after, never a mixture, and the folder always loads. The child
+// tells when its first save of the round is whole, so every kill must find that one
+// or a later one, however fast or slow the machine saves.
 TEST_F(SavedTest, SavesKilledAtRandomMomentsLeaveOldOrNewNeverTorn) {
   make_jigsaw("crash", 4, 5, 30);
   start("crash");
   lay_out(0);
   save1();
-  // How long one save takes here, so the kills spread over several saves.
+  // How long one save takes here, so the kills spread over the next few saves.
   const auto t0 = std::chrono::steady_clock::now();
   for (int i = 1; i <= 5; ++i) {
     lay_out(i);
@@ -515,36 +517,45 @@ TEST_F(SavedTest, SavesKilledAtRandomMomentsLeaveOldOrNewNeverTorn) {
   const auto per_save = (std::chrono::steady_clock::now() - t0) / 5;
   std::mt19937 rng(20261213);
   const int kills = 200;
-  int last = 5, newer = 0, torn = 0, unusable = 0;
+  int newer = 0, torn = 0, unusable = 0, lost = 0;
   for (int round = 0; round < kills; ++round) {
     const int first = (round + 1) * 100000;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      close(ready[0]);
       // Saves as fast as it can until it is killed; bounded in case nobody does.
       for (int i = first; i < first + 5000; ++i) {
         lay_out(i);
         save1();
+        if (i == first && write(ready[1], "s", 1) != 1) _exit(1);
       }
       _exit(0);
     }
+    close(ready[1]);
+    char c = 0;
+    const bool saved_once = read(ready[0], &c, 1) == 1;
+    close(ready[0]);
     const auto wait = std::uniform_int_distribution<long>(0, 2 * per_save.count())(rng);
     std::this_thread::sleep_for(std::chrono::steady_clock::duration(wait));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
+    ASSERT_TRUE(saved_once) << "round " << round << ": the child never finished a save";
 
-    // The text: exactly the file of one whole state, the last one kept or a newer one.
+    // The text: exactly the file of one whole state, this round's first or a later one.
     std::vector<std::string> lines;
     ASSERT_TRUE(read_lines(saved("crash"), lines));
     const int i = lines.size() == 145 ? line_int(lines[144]) - 10 : -1;
     lay_out(i);
-    if (i < last || lines != expected_lines()) {
+    if (lines != expected_lines()) {
       ++torn;
       continue;
     }
-    newer += i > last;
-    last = i;
+    lost += i < first;
+    newer += i > first;
     pixmap_type thumb;
     std::vector<std::string> working;
     if (!png_load(saved("crash", ".png"), thumb) || thumb.w != 264 ||
@@ -557,15 +568,15 @@ TEST_F(SavedTest, SavesKilledAtRandomMomentsLeaveOldOrNewNeverTorn) {
     if (!glast_error.empty() || gp_curr != 10 + i) ++unusable;
   }
   EXPECT_EQ(torn, 0);
+  EXPECT_EQ(lost, 0) << "a kill found a save older than one already whole";
   EXPECT_EQ(unusable, 0);
-  EXPECT_GT(newer, kills / 5);  // the kills really fell among the saves
   bool ok = false;
   int leftovers = 0;
   for (const std::string& n : list_dir(gsave_dir, ok)) leftovers += n[0] == '.';
   RecordProperty("kills", kills);
   RecordProperty("newer", newer);
   RecordProperty("leftover_temporaries", leftovers);
-  std::printf("%d kills: %d found a newer save, %d the one before; %d temporaries left\n", kills,
+  std::printf("%d kills: %d found a later save than the round's first, %d the first; %d temporaries left\n", kills,
               newer, kills - newer, leftovers);
 }
 

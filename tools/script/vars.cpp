@@ -157,6 +157,10 @@ const std::map<std::string, std::function<std::string()>>& computed_values() {
       // 1 while the box lists keep their rules; boxes_fault says which one broke.
       {"boxes_ok", [] { return std::to_string(boxes_fault().empty() ? 1 : 0); }},
       {"boxes_fault", [] { return boxes_fault(); }},
+      // 1 while the whole table keeps its rules (the box lists among them, every group
+      // rigid); table_fault says which one broke.
+      {"table_ok", [] { return std::to_string(table_fault().empty() ? 1 : 0); }},
+      {"table_fault", [] { return table_fault(); }},
       {"table_in_reach", [] { return std::to_string(table_in_reach()); }},
       {"display.width", [] { return std::to_string(display_width()); }},
       {"display.height", [] { return std::to_string(display_height()); }},

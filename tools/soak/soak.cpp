@@ -51,48 +51,6 @@ int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(grn
 std::set<int> gloose;
 bool gmay_just = false;  // the current event can run `just`
 
-// The rules every state of the table keeps; "" when they hold.
-std::string table_fault() {
-  if (gtot < 0 || gtot > max_pieces) return "gtot " + std::to_string(gtot);
-  std::vector<int> seen(gtot + 1, 0);
-  for (int i = 1; i <= gtot; ++i) {
-    const int k = gz[i];
-    if (k < 1 || k > gtot || seen[k]++) return "gz[" + std::to_string(i) + "] = " + std::to_string(k);
-  }
-  std::vector<int> first(max_pieces + 2, 0), members(max_pieces + 2, 0);
-  std::set<int> loose;
-  for (int k = 1; k <= gtot; ++k) {
-    const piece_type& p = gpiece[k];
-    if (p.a < 0 || p.a > 3) return "piece " + std::to_string(k) + " turned " + std::to_string(p.a);
-    if (p.gp < 0 || p.gp > max_pieces + 1)
-      return "piece " + std::to_string(k) + " in group " + std::to_string(p.gp);
-    if (p.gp == 0) continue;
-    ++members[p.gp];
-    if (!first[p.gp]) {
-      first[p.gp] = k;
-      continue;
-    }
-    const piece_type& r = gpiece[first[p.gp]];
-    int tx, ty;
-    turn_offset(r.a, p.x0 - r.x0, p.y0 - r.y0, tx, ty);
-    if (p.a != r.a || p.x - r.x != tx || p.y - r.y != ty) {
-      if (gmay_just || gloose.count(p.gp)) {
-        loose.insert(p.gp);
-        continue;
-      }
-      return "piece " + std::to_string(k) + " out of place in group " + std::to_string(p.gp) +
-             ": at " + std::to_string(p.x) + ", " + std::to_string(p.y) + " turned " +
-             std::to_string(p.a) + ", piece " + std::to_string(first[p.gp]) + " at " +
-             std::to_string(r.x) + ", " + std::to_string(r.y) + " turned " + std::to_string(r.a);
-    }
-  }
-  // A one-piece jigsaw, solved, is a group of its only piece.
-  for (int g = 1; g <= max_pieces + 1; ++g)
-    if (members[g] == 1 && gtot > 1) return "group " + std::to_string(g) + " of one piece";
-  gloose = loose;
-  return boxes_fault();
-}
-
 void start_game() {
   game_reset();
   gfixed_seed = gseed;  // after the reset, which forgets it
@@ -229,7 +187,9 @@ int main(int argc, char** argv) {
     alarm(60);
     one_event();
     if (!gended) {
-      const std::string fault = table_fault();
+      loosened_groups loose{gmay_just, gloose, {}};
+      const std::string fault = table_fault(&loose);
+      gloose = loose.found;
       if (!fault.empty()) {
         fprintf(stderr, "quarvel-soak: seed %llu, event %ld (state %s): %s\n", seed, gevent,
                 gstate.c_str(), fault.c_str());

@@ -17,7 +17,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xwin
-from xwin import click_at, key, shot
+from xwin import check, click_at, key, shot
 
 STAGE = sys.argv[1]
 xwin.stage = STAGE
@@ -68,28 +68,32 @@ game = xwin.start(STAGE + '/quarvel', STAGE + '/home')  # the opening assembles 
 shot('1-opened.png')
 # The opening leaves the jigsaw assembled: restart it scattered (R, then Y to confirm).
 key('r')
-key('y', 1.5)
+key('y')
 shot('1-scattered.png')
-key('b', 1.0)
-key('2', 0.6)
+key('b')
+key('2')
 shot('2-box-screen.png')
-print('ten pieces filed into box 2:', file_pieces(10) == 10)
+check(file_pieces(10) == 10, 'ten pieces filed into box 2')
 shot('3-box2-ten.png')
-key('j', 0.8)
+key('j')
 table = shot('4-table.png')
-key('2', 0.8)
+key('2')
 hidden = shot('5-box2-hidden.png')
-key('2', 0.8)
+key('2')
 shown = shot('6-box2-shown.png')
-changed = np.abs(hidden - table).sum(axis=2) > 0
-print('pixels that changed when box 2 was hidden:', int(changed.sum()))
-print('pixels that differ after showing it again:', int((np.abs(shown - table).sum(axis=2) > 0).sum()))
-key('b', 1.0)
-key('3', 0.6)
+changed = int((np.abs(hidden - table).sum(axis=2) > 0).sum())
+# Ten pieces of a 96-piece jigsaw cover thousands of pixels.
+check(changed > 2000, 'hiding box 2 takes its pieces off the table (%d pixels changed)' % changed)
+differ = int((np.abs(shown - table).sum(axis=2) > 0).sum())
+check(differ == 0, 'showing box 2 again brings the table back as it was (%d pixels differ)' % differ)
+key('b')
+key('3')
 shot('7-box3-empty.png')
-print('one piece filed into box 3:', file_pieces(1) == 1)
+check(file_pieces(1) == 1, 'one piece filed into box 3')
 one = shot('8-box3-one.png')
-key('m', 1.0)
+key('m')
 matched = shot('9-box3-matched.png')
-print('tray pixels that changed by colour matching:', int((np.abs(tray(matched) - tray(one)).sum(axis=2) > 0).sum()))
-print('the game ended with status', xwin.end(game))
+grew = int((np.abs(tray(matched) - tray(one)).sum(axis=2) > 0).sum())
+check(grew > 0, 'colour matching files more pieces into box 3 (%d tray pixels changed)' % grew)
+xwin.end(game)
+xwin.finish()

@@ -59,12 +59,13 @@ def help_open(im):
 
 
 game = xwin.start(STAGE + '/quarvel', HOME)
-check(xwin.wait_for(help_open), 'the opening ends in the table help')
+xwin.wait_for(help_open, 'the opening to end in the table help')
 shot('1-help-opened.png', park=True)
 # Row N of the table's help: the 14th of its first column, whose rows are 302 x 29,
 # 15 in and 12 down from the picture's top-left.
 row_n = (hx + 15 + 151, hy + 12 + 29 * 13 + 14)
-move(*row_n, 0.5)
+move(*row_n)
+xwin.quiet()
 shot('2-row-n-framed.png')
 click_at(*row_n)
 xwin.settle()
@@ -73,23 +74,24 @@ click_at(57, 103)  # the first thumbnail
 xwin.settle()
 shot('4-jigsaw-started.png', park=True)
 
-key('i', 1.0)
+key('i')
 x0, y0 = origin('prefer.png')
 shot('5-preferences.png', park=True)
-click_at(x0 + 462 + 28, y0 + 156 + 18, 0.6)  # row 3 (sound): No
+click_at(x0 + 462 + 28, y0 + 156 + 18)  # row 3 (sound): No
 shot('6-sound-no.png', park=True)
-click_at(x0 + 229, y0 + 459, 1.0)  # accept
+click_at(x0 + 229, y0 + 459)  # accept
 shot('7-accepted.png', park=True)
+xwin.until(lambda: len(prefer_lines()) == 7, 'prefer.txt to be written whole')
 lines = prefer_lines()
 check(len(lines) == 7 and lines[0] == '1' and lines[2] == '0',
       'prefer.txt after accepting: %s (help on, sound off)' % lines)
-print('the game ended with status', xwin.end(game))
+xwin.end(game)
 
 game = xwin.start(STAGE + '/quarvel', HOME)
-check(xwin.wait_for(help_open), 'the opening ends in the table help again')
+xwin.wait_for(help_open, 'the opening to end in the table help again')
 shot('8-restarted-help.png', park=True)
-key('h', 1.0)  # close the help
-key('i', 1.0)
+key('h')  # close the help
+key('i')
 im = shot('9-preferences-again.png', park=True)
 yes_at, no_at = (x0 + 400, y0 + 156), (x0 + 462, y0 + 156)
 e = {n: mismatch(im, n + '.png', *at) for n, at in
@@ -97,7 +99,7 @@ e = {n: mismatch(im, n + '.png', *at) for n, at in
 print('row 3 against the pictures (mean error):', ', '.join('%s %.1f' % kv for kv in e.items()))
 check(e['no'] < 1 and e['yes_grey'] < 1, 'row 3 shows No chosen after the restart')
 check(prefer_lines()[2] == '0', 'prefer.txt line 3 is still 0')
-key('Escape', 0.5)  # leave the preferences without a change
-print('the game ended with status', xwin.end(game))
+key('Escape')  # leave the preferences without a change
+xwin.end(game)
 print('screenshots: %s/[1-9]-*.png' % STAGE)
-sys.exit(1 if xwin.failures else 0)
+xwin.finish()

@@ -36,6 +36,9 @@ if sys.argv[1] == '--record':
                 while chunk := pipe.read(1 << 16):
                     out.write(chunk)
                     out.flush()
+            # The game closed the device: a nap began (the driver waits on this file).
+            with open(stage + '/closings', 'w') as f:
+                f.write(f'{openings}\n')
 
 import numpy as np
 

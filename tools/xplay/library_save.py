@@ -9,7 +9,6 @@ page 1. Screenshots of each stage are left in the stage folder.
 """
 import os
 import sys
-import time
 
 import numpy as np
 
@@ -33,13 +32,13 @@ game = xwin.start(STAGE + '/quarvel', HOME)
 shot('1-opened.png')
 # The library, page 1 in the small size: the staged jigsaw fills the first cell,
 # whose click box is 98 x 74 from (8, 66).
-key('n', 1.5)
+key('n')
 shot('2-library.png', park=True)
-click_at(57, 103, 1.5)
+click_at(57, 103)
 shot('3-started.png', park=True)
 # Large size, with room beside the table to lay every piece out; every piece upright.
-key('f', 0.6)
-key('u', 1.5)
+key('f')
+key('u')
 shot('4-upright.png', park=True)
 
 spots = [(915, 80 + 140 * i) for i in range(5)] + [(60 + 140 * i, 690) for i in range(6)] + [(915, 760)]
@@ -59,22 +58,22 @@ for k in joined:
     got, grip, centre = jigsaw.pick_one({k}, avoid=table)
     jigsaw.carry_to(grip, centre, jigsaw.solved[k])
     print('piece', got, 'put in its place', jigsaw.solved[k])
-key('s', 1.0)
+key('s')
 before = shot('6-saved.png', park=True)
-first = open(SAVE + NAME + '.txt').read()
+first = xwin.wait_file(SAVE + NAME + '.txt').decode()
 pieces, tail = saved_pieces(first)
 groups = {pieces[k][4] for k in joined}
 check(len(groups) == 1 and groups != {0}, 'pieces %s share one group in the save: %s' % (joined, groups))
 check(all(pieces[k][4] == 0 for k in pieces if k not in joined), 'the other pieces are in no group')
 check(open(SAVE + 'working_on.txt').read().split() == [NAME], 'working_on.txt names ' + NAME)
 check(os.path.isfile(SAVE + NAME + '.png'), 'the save has its thumbnail')
-print('the game ended with status', xwin.end(game))
+xwin.end(game)
 
 game = xwin.start(STAGE + '/quarvel', HOME)
 shot('7-restarted.png', park=True)
-key('equal', 0.8)
+key('equal')
 shot('8-fetch-popup.png', park=True)
-key('y', 2.0)
+key('y')
 after = shot('9-fetched.png', park=True)
 
 # Every piece drawn where the file says: the joined ones whole, the others as far as
@@ -93,8 +92,15 @@ for k in range(1, jigsaw.n + 1):
 differ = np.abs(before - after).sum(axis=2) > 0
 differ[300:470, 300:730] = False
 check(not differ.any(), 'the fetched table looks as it did when saved (%d pixels differ)' % differ.sum())
-key('s', 1.0)
-check(open(SAVE + NAME + '.txt').read() == first, 'a save made after fetching equals the first save')
-print('the game ended with status', xwin.end(game))
+# The same content again: the save is written beside the old file and renamed over it,
+# so its newer copy is a new file.
+old = os.stat(SAVE + NAME + '.txt').st_ino
+key('s')
+xwin.until(lambda: os.stat(SAVE + NAME + '.txt').st_ino != old, 'the second save')
+second = open(SAVE + NAME + '.txt', 'rb').read().decode()
+changed = [(i + 1, a, b) for i, (a, b) in enumerate(zip(first.split(), second.split())) if a != b]
+check(second == first, 'a save made after fetching equals the first save' +
+      ''.join('; line %d: %s, first %s' % (i, b, a) for i, a, b in changed[:6]))
+xwin.end(game)
 print('screenshots: %s/[1-9]-*.png' % STAGE)
-sys.exit(1 if xwin.failures else 0)
+xwin.finish()

@@ -10,13 +10,12 @@ Needs (Debian): python3-pil python3-numpy xdotool imagemagick xvfb.
 """
 import os
 import sys
-import time
 
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xwin
-from xwin import key, shot
+from xwin import check, key, shot
 
 STAGE = sys.argv[1]
 xwin.stage = STAGE
@@ -34,8 +33,7 @@ xwin.check(not loaded, 'the window is shown without OpenGL loaded in the game' +
            ''.join(': ' + name for name in sorted(set(loaded))))
 # Large size (room beside the table), reload and confirm, every piece upright.
 for k in ['f', 'r', 'y', 'u']:
-    key(k, 0.4)
-time.sleep(1.5)
+    key(k)
 shot('2-scattered.png')
 
 # Park every piece in the strips right of and below the 800 x 600 table, the most
@@ -47,8 +45,14 @@ for spot in spots:
     jigsaw.carry_to(grip, centre, spot)
     todo.discard(k)
 shot('3-parked.png')
-# Silence at rest: the sound device naps, and the first join's click must wake it.
-time.sleep(7)
+# Silence at rest: the sound device naps, and the first join's click must wake it. The
+# recorder counts the device's openings and closings; it sleeps when they are equal.
+def asleep():
+    try:
+        return open(STAGE + '/openings').read() == open(STAGE + '/closings').read()
+    except OSError:
+        return False
+xwin.until(asleep, 'the sound device to nap')
 
 # Every piece to its solved place; neighbours snap together as they arrive.
 table = np.zeros((768, 1024), bool)
@@ -59,8 +63,13 @@ while todo:
     jigsaw.carry_to(grip, centre, solved[k])
     todo.discard(k)
     print('piece', k, 'put in its place', solved[k])
-time.sleep(0.5)
-shot('4-celebration.png')
-time.sleep(5)
-shot('5-done.png')
-print('the game ended with status', xwin.end(game, timeout=5))
+# The celebration flies the finished jigsaw home: once the window stands still, every
+# piece lies whole at its solved place.
+done = xwin.settle()
+shot('4-done.png')
+for k in range(1, 13):
+    shown = jigsaw.shown_at(done, k, *solved[k])
+    check(shown > 0.99, 'piece %d lies at its solved place after the celebration (%.1f%% shows)'
+          % (k, 100 * shown))
+xwin.end(game, timeout=5)
+xwin.finish()

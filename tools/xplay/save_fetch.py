@@ -43,27 +43,37 @@ shutil.copytree(BUILD + '/data', STAGE + '/data')
 
 game = start()
 key('r')
-key('y', 1.5)  # scattered again
+key('y')  # scattered again
 # Move a few pieces: each click at a spot picks up what lies there, the next puts it down.
 for (x, y), (tx, ty) in [((400, 300), (700, 520)), ((200, 150), (120, 500)), ((600, 200), (660, 90))]:
-    click_at(x, y, 0.4)
-    click_at(tx, ty, 0.4)
-key('s', 1.0)
+    click_at(x, y)
+    click_at(tx, ty)
+# A spot with no piece under it takes no piece, and the next click picks one up: a
+# pop-up opened and closed lets go of whatever is still in hand, where it is.
+key('d')
+key('d')
+key('s')
 before = shot('1-saved.png')
-first = open(SAVE + '0000kelpo.txt', 'rb').read()
-print('saved', first.count(b'\r\n'), 'lines; the game ended with status', end(game))
+first = xwin.wait_file(SAVE + '0000kelpo.txt')
+print('saved', first.count(b'\r\n'), 'lines')
+end(game)
 
 game = start()
 key('equal')
-key('y', 2.0)
+key('y')
 after = shot('2-fetched.png')
-key('s', 1.0)
+# The same content again: the save is written beside the old file and renamed over it,
+# so its newer copy is a new file.
+old = os.stat(SAVE + '0000kelpo.txt').st_ino
+key('s')
+xwin.until(lambda: os.stat(SAVE + '0000kelpo.txt').st_ino != old, 'the second save')
 second = open(SAVE + '0000kelpo.txt', 'rb').read()
-print('the game ended with status', end(game))
+end(game)
 
 # "jigsaw saved" shows in the first picture until the next key; leave its box out.
 differ = np.abs(before - after).sum(axis=2) > 0
 differ[250:350, 250:550] = False
-print('pixels that differ outside the message:', int(differ.sum()))
-print('the save after fetching equals the first save:', first == second)
-sys.exit(0 if first == second and not differ.any() else 1)
+xwin.check(not differ.any(), 'the fetched table looks as it did when saved (%d pixels differ '
+           'outside the message)' % differ.sum())
+xwin.check(first == second, 'the save after fetching equals the first save')
+xwin.finish()

@@ -3,11 +3,15 @@ and clicks through xdotool, screenshots, and finding the pieces of a jigsaw cut 
 a picture of flat colours.
 
 The drivers see the game only through screenshots and touch it only through xdotool.
+Nothing waits a fixed time: every step waits for what it needs (the window mapped, the
+frame settled, a file written), each with a time limit, and a driver exits with
+status 1 when any check failed or a wait ran out (finish() at its end).
 Needs (Debian): python3-pil python3-numpy xdotool imagemagick xvfb.
 """
 import colorsys
 import os
 import subprocess
+import sys
 import time
 
 import numpy as np
@@ -33,70 +37,120 @@ def run(*args):
     return subprocess.run(args, capture_output=True, text=True).stdout.strip()
 
 
-def start(exe, home, opening=8.0, env=None):
-    """Starts the game with HOME at `home` and its saves inside it, and waits out the
-    opening: at least `opening` seconds, then until the window stands still. Returns
-    the process."""
+def finish():
+    """Ends the driver: exit status 1 when any check failed."""
+    if failures:
+        print('%d check(s) failed:' % len(failures), *failures, sep='\n  ', flush=True)
+    sys.exit(1 if failures else 0)
+
+
+def fail(what):
+    """A wait that ran out or a step that could not be taken: the run fails at once."""
+    print('FAILED ' + what, flush=True)
+    sys.exit('%s: %s' % (os.path.basename(sys.argv[0]), what))
+
+
+def until(test, what, timeout=30, step=0.1):
+    """Polls test() until it gives something true and returns that; fails the run with
+    `what` when `timeout` seconds pass first."""
+    end = time.monotonic() + timeout
+    while True:
+        got = test()
+        if got:
+            return got
+        if time.monotonic() > end:
+            fail('waited %g s for %s' % (timeout, what))
+        time.sleep(step)
+
+
+def find_window(name='Quarvel v6', timeout=30):
+    """The game's mapped window (toolkits and drivers may make hidden ones of their own)."""
     global window
+    window = until(lambda: run('xdotool', 'search', '--onlyvisible', '--name', name).split('\n')[0],
+                   'the game window to be mapped', timeout)
+    return window
+
+
+def start(exe, home, env=None):
+    """Starts the game with HOME at `home` and its saves inside it, waits for its window
+    and then for the opening to end: the window standing still. Returns the process."""
     env = dict(os.environ if env is None else env, HOME=home)
     env.pop('XDG_DATA_HOME', None)  # the saves stay in the stage's own home
     os.makedirs(home, exist_ok=True)
     game = subprocess.Popen([exe], env=env, stderr=subprocess.DEVNULL)
-    # Only a mapped window: toolkits and drivers may make hidden ones of their own.
-    for _ in range(40):
-        time.sleep(0.25)
-        window = run('xdotool', 'search', '--onlyvisible', '--name', 'Quarvel v6').split('\n')[0]
-        if window:
-            break
-    time.sleep(opening)
-    settle()
+    find_window()
+    # The opening's pieces fly for several seconds; a whole second alike ends it.
+    settle(step=1.0)
     return game
 
 
-def settle(timeout=60, step=0.6):
+def settle(timeout=60, step=0.6, park=True):
     """Waits until two screenshots `step` apart are alike (a slow machine draws an
-    animation for longer than its nominal time). 1 when the window stood still."""
-    move(2, 2, 0)
+    animation for longer than its nominal time); the run fails when the window never
+    stands still. `park` first moves the pointer to a corner, where it hides nothing."""
+    if park:
+        move(2, 2)
     last = shot()
-    for _ in range(int(timeout / step)):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
         time.sleep(step)
         im = shot()
         if np.array_equal(im, last):
-            return 1
+            return im
         last = im
-    return 0
+    fail('the window never stood still for %g s' % step)
 
 
-def wait_for(test, timeout=60, step=0.5):
-    """Waits until test(screenshot) holds. 1 when it did."""
-    for _ in range(int(timeout / step)):
-        if test(shot()):
-            return 1
-        time.sleep(step)
-    return 0
+def quiet():
+    """After a key or a click: waits until the frame has settled, the pointer left where
+    it is (a carried piece follows it)."""
+    return settle(timeout=30, step=0.2, park=False)
+
+
+def wait_for(test, what, timeout=60):
+    """Waits until test(screenshot) holds; the run fails with `what` when it never does."""
+    return until(lambda: test(shot()), what, timeout, step=0.3)
+
+
+def wait_file(path, timeout=30):
+    """Waits until the file at `path` can be read; returns its content."""
+    def content():
+        try:
+            with open(path, 'rb') as f:
+                return f.read()
+        except OSError:
+            return None
+    return until(content, path + ' to be written', timeout)
 
 
 def end(game, timeout=10):
-    """Escape twice: the exit pop-up, then its confirmation. The game's exit status."""
-    key('Escape', 0.3)
-    key('Escape', 0.3)
-    return game.wait(timeout=timeout)
+    """Escape twice: the exit pop-up, then its confirmation. Checks that the game ended
+    with status 0 within `timeout` seconds."""
+    key('Escape')
+    run('xdotool', 'key', '--window', window, 'Escape')
+    try:
+        status = game.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        game.kill()
+        fail('the game did not end within %g s of its exit pop-up' % timeout)
+    check(status == 0, 'the game ended with status %d' % status)
+    return status
 
 
-def key(k, wait=0.5):
+def key(k):
     run('xdotool', 'key', '--window', window, k)
-    time.sleep(wait)
+    quiet()
 
 
-def move(x, y, wait=0.2):
+def move(x, y):
+    """Moves the pointer; whoever needs the frame that follows waits with quiet()."""
     run('xdotool', 'mousemove', '--window', window, str(x), str(y))
-    time.sleep(wait)
 
 
-def click_at(x, y, wait=0.3):
-    move(x, y, 0.15)
+def click_at(x, y):
+    move(x, y)
     run('xdotool', 'click', '--window', window, '1')
-    time.sleep(wait)
+    quiet()
 
 
 def grab(win, path, tries=3):
@@ -109,14 +163,15 @@ def grab(win, path, tries=3):
                 return
         except subprocess.TimeoutExpired:
             pass
-    sys.exit('no screenshot of the window could be taken')
+    fail('no screenshot of the window could be taken')
 
 
 def shot(keep=None, park=False):
     """The window as an array of int RGB; `keep` names a copy left in the stage.
     `park` moves the pointer to a corner first, so that pictures compare alike."""
     if park:
-        move(2, 2, 0.4)
+        move(2, 2)
+        quiet()
     path = os.path.join(stage, keep or 'screen.png')
     grab(window, path)
     return np.asarray(Image.open(path).convert('RGB')).astype(int)
@@ -230,12 +285,12 @@ class FlatJigsaw:
                 avoid = None  # a piece that parking left on the table: look there too
                 continue
             if best is None:
-                raise SystemExit('no loose piece to be seen')
+                fail('no loose piece to be seen')
             _, k, x, y = best
-            click_at(x, y, 0.25)
+            click_at(x, y)
             # Carried, the piece is drawn whole on top of everything.
-            move(grip[0], grip[1], 0.3)
-            im = shot()
+            move(grip[0], grip[1])
+            im = quiet()
             # Most often the piece of the colour clicked; matching is slow, so it is
             # tried alone first.
             cx, cy, err = self.locate(im, k, grip[0], grip[1])
@@ -244,10 +299,10 @@ class FlatJigsaw:
                                      key=lambda f: f[2])
             if err <= 5:
                 return k, grip, (cx, cy)
-            click_at(x, y, 0.25)  # not a loose piece: put it back where it was
-        raise SystemExit('could not pick up a loose piece')
+            click_at(x, y)  # not a loose piece: put it back where it was
+        fail('could not pick up a loose piece')
 
     @staticmethod
     def carry_to(grip, centre, target):
         """Puts the carried piece down with its centre at `target`."""
-        click_at(target[0] + grip[0] - centre[0], target[1] + grip[1] - centre[1], 0.25)
+        click_at(target[0] + grip[0] - centre[0], target[1] + grip[1] - centre[1])
