@@ -52,11 +52,11 @@ for way in ('close', 'sigterm'):
     print('---- ended by', 'the window\'s close request' if way == 'close' else 'SIGTERM')
     shutil.rmtree(HOME, ignore_errors=True)
     game = xwin.start(STAGE + '/quarvel', HOME)
-    key('n', 1.5)
-    click_at(57, 103, 1.5)
+    key('n')
+    click_at(57, 103)
     # Large size, room beside the table to lay the pieces out; every piece upright.
-    key('f', 0.6)
-    key('u', 1.5)
+    key('f')
+    key('u')
     spots = [(915, 80 + 140 * i) for i in range(5)] + [(60 + 140 * i, 690) for i in range(6)] + [(915, 760)]
     todo = set(range(1, jigsaw.n + 1))
     laid = {}
@@ -103,14 +103,17 @@ for way in ('close', 'sigterm'):
     check(tuple(pieces[moved][:2]) == target, 'the last carry is in the save: %s' % pieces[moved][:2])
 
     game = xwin.start(STAGE + '/quarvel', HOME)
-    key('equal', 0.8)
-    key('y', 2.0)
+    key('equal')
+    key('y')
     after = shot('%s-2-fetched.png' % way, park=True)
     differ = np.abs(before - after).sum(axis=2) > 0
     check(not differ.any(), 'every piece is where it was (%d pixels differ)' % differ.sum())
-    key('s', 1.0)
+    # The save is written beside the old file and renamed over it: a new file.
+    old = os.stat(SAVE + NAME + '.txt').st_ino
+    key('s')
+    xwin.until(lambda: os.stat(SAVE + NAME + '.txt').st_ino != old, 'the save after fetching')
     check(open(SAVE + NAME + '.txt').read() == first, 'a save made after fetching equals the kept one')
-    print('the game ended with status', xwin.end(game))
+    xwin.end(game)
 
 print('screenshots: %s/{close,sigterm}-*.png' % STAGE)
-sys.exit(1 if xwin.failures else 0)
+xwin.finish()
