@@ -82,17 +82,24 @@ void BM_frame_jigsaw_by_image(benchmark::State& state) {
   screen_set();
 }
 
+// The 300-piece jigsaw started and its first frame drawn, for the saves below; false,
+// with the benchmark skipped, when it did not start.
+bool on_table_300(benchmark::State& state) {
+  make_jigsaw();
+  if (start_jigsaw("big", 1) != 1) {
+    state.SkipWithError("the bench jigsaw did not start");
+    return false;
+  }
+  jigsaw();
+  platform_flush();
+  return true;
+}
+
 // A quiet save of the started 300-piece jigsaw, as at rest or on the way out: the
 // thumbnail's frame drawn, both files and working_on.txt written and synced. Each pass
 // moves a piece first, so every save finds the table changed.
 void BM_quiet_save_300(benchmark::State& state) {
-  make_jigsaw();
-  if (start_jigsaw("big", 1) != 1) {
-    state.SkipWithError("the bench jigsaw did not start");
-    return;
-  }
-  jigsaw();
-  platform_flush();
+  if (!on_table_300(state)) return;
   int n = 0;
   for (auto _ : state) {
     gpiece[1].x = 100 + n++ % 500;
@@ -107,13 +114,7 @@ void BM_quiet_save_300(benchmark::State& state) {
 // drawn and grabbed and the lines taken; the worker thread shrinks, encodes, writes and
 // syncs while the game goes on (waited for outside the timing).
 void BM_quiet_save_at_rest_300(benchmark::State& state) {
-  make_jigsaw();
-  if (start_jigsaw("big", 1) != 1) {
-    state.SkipWithError("the bench jigsaw did not start");
-    return;
-  }
-  jigsaw();
-  platform_flush();
+  if (!on_table_300(state)) return;
   background_threaded(true);
   int n = 0;
   for (auto _ : state) {
@@ -164,8 +165,8 @@ int main(int argc, char** argv) {
   // hitch. The whole save on the game's thread (the way out, another jigsaw) for
   // comparison.
   const double frame_ns = 1e9 / 60;
-  const double whole_ns = reporter.ns["BM_quiet_save_300"];
-  const double rest_ns = reporter.ns["BM_quiet_save_at_rest_300"];
+  const double whole_ns = reporter.ns["BM_quiet_save_300/real_time"];
+  const double rest_ns = reporter.ns["BM_quiet_save_at_rest_300/real_time"];
   if (whole_ns > 0)
     printf("a quiet save of the 300-piece jigsaw, written in place: %.1f ms, %.2f x one frame "
            "at 60 Hz\n",
