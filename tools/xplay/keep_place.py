@@ -39,7 +39,9 @@ def close_request():
     ev = protocol.event.ClientMessage(window=win, client_type=protocols,
                                       data=(32, [delete, X.CurrentTime, 0, 0, 0]))
     win.send_event(ev, event_mask=X.NoEventMask)
-    d.flush()
+    # A round trip before closing: a connection closed with the request still unread
+    # can lose it (the server drops what a vanished client sent).
+    d.sync()
     d.close()
 
 
