@@ -216,6 +216,10 @@ const std::map<std::string, operation_fn>& operations() {
       {"keep_place", result(keep_place)},
       {"keep_place_at_rest", none(keep_place_at_rest)},
       {"save_place", [](const auto& a) { return save_place(num(a, 0)); }},
+      {"save_place_later", none(save_place_later)},
+      {"resume", [](const auto& a) { return resume(str(a, 0)) == resume_result::resumed ? 1 : 0; }},
+      {"mark_saved_game", one_string(mark_saved_game)},
+      {"leave_jigsaw", one_string(leave_jigsaw)},
       {"bring_into_reach",
        [](const auto& a) {
          bring_into_reach(num(a, 0), num(a, 1));

@@ -23,11 +23,7 @@ import xwin
 from xwin import check, click_at, key, shot
 
 STAGE = sys.argv[1]
-NAME = '0001colours'
-HOME = STAGE + '/home'
-SAVE = xwin.save_folder(HOME)
-xwin.stage = STAGE
-jigsaw = xwin.FlatJigsaw(STAGE + '/data/jigsaws/' + NAME, STAGE + '/colours.txt')
+NAME, HOME, SAVE, jigsaw = xwin.colours_stage(STAGE)
 
 
 def close_request():
@@ -45,11 +41,6 @@ def close_request():
     d.close()
 
 
-def saved_pieces(text):
-    v = [int(l) for l in text.split()]
-    return {k: v[7 * (k - 1):7 * k] for k in range(1, jigsaw.n + 1)}
-
-
 for way in ('close', 'sigterm'):
     print('---- ended by', 'the window\'s close request' if way == 'close' else 'SIGTERM')
     shutil.rmtree(HOME, ignore_errors=True)
@@ -59,30 +50,19 @@ for way in ('close', 'sigterm'):
     # Large size, room beside the table to lay the pieces out; every piece upright.
     key('f')
     key('u')
-    spots = [(915, 80 + 140 * i) for i in range(5)] + [(60 + 140 * i, 690) for i in range(6)] + [(915, 760)]
-    todo = set(range(1, jigsaw.n + 1))
-    laid = {}
-    for spot in spots:
-        k, grip, centre = jigsaw.pick_one(todo)
-        jigsaw.carry_to(grip, centre, spot)
-        todo.discard(k)
-        laid[k] = spot
-    table = np.zeros((768, 1024), bool)
-    table[:560, :760] = True
+    laid = jigsaw.lay_out()
     joined = [1, 2, 5]
-    for k in joined:
-        got, grip, centre = jigsaw.pick_one({k}, avoid=table)
-        jigsaw.carry_to(grip, centre, jigsaw.solved[k])
+    jigsaw.join(joined)
     # The last move just before the end: a piece carried to a new place. The game may
     # have saved at rest while the pieces were laid out, but not since this carry: at
     # rest means ten seconds without one.
     moved = next(k for k in sorted(laid, reverse=True) if k not in joined)
     target = (700, 640)
-    got, grip, centre = jigsaw.pick_one({moved}, avoid=table)
+    got, grip, centre = jigsaw.pick_one({moved}, avoid=jigsaw.TABLE)
     jigsaw.carry_to(grip, centre, target)
     before = shot('%s-1-played.png' % way, park=True)
     kept = open(SAVE + NAME + '.txt').read() if os.path.exists(SAVE + NAME + '.txt') else None
-    check(kept is None or tuple(saved_pieces(kept)[moved][:2]) != target,
+    check(kept is None or tuple(jigsaw.saved_pieces(kept)[0][moved][:2]) != target,
           'the last carry (piece %d to %s) is not saved yet' % (moved, target))
     if way == 'close':
         close_request()
@@ -99,7 +79,7 @@ for way in ('close', 'sigterm'):
           'its place was saved on the way out, with its thumbnail')
     check(open(SAVE + 'working_on.txt').read().split() == [NAME], 'working_on.txt names ' + NAME)
     first = open(SAVE + NAME + '.txt').read()
-    pieces = saved_pieces(first)
+    pieces = jigsaw.saved_pieces(first)[0]
     groups = {pieces[k][4] for k in joined}
     check(len(groups) == 1 and groups != {0}, 'pieces %s share one group in the save' % joined)
     check(tuple(pieces[moved][:2]) == target, 'the last carry is in the save: %s' % pieces[moved][:2])

@@ -17,15 +17,7 @@ import xwin
 from xwin import check, click_at, key, shot
 
 STAGE = sys.argv[1]
-NAME = '0001colours'
-HOME = STAGE + '/home'
-SAVE = xwin.save_folder(HOME)
-xwin.stage = STAGE
-jigsaw = xwin.FlatJigsaw(STAGE + '/data/jigsaws/' + NAME, STAGE + '/colours.txt')
-def saved_pieces(text):
-    """(x, y, turn, shown, group, drawing order entry, box) of each piece, from 1."""
-    v = [int(l) for l in text.split()]
-    return {k: v[7 * (k - 1):7 * k] for k in range(1, jigsaw.n + 1)}, v[7 * jigsaw.n:]
+NAME, HOME, SAVE, jigsaw = xwin.colours_stage(STAGE)
 
 
 game = xwin.start(STAGE + '/quarvel', HOME)
@@ -41,27 +33,17 @@ key('f')
 key('u')
 shot('4-upright.png', park=True)
 
-spots = [(915, 80 + 140 * i) for i in range(5)] + [(60 + 140 * i, 690) for i in range(6)] + [(915, 760)]
-todo = set(range(1, jigsaw.n + 1))
-for spot in spots:
-    k, grip, centre = jigsaw.pick_one(todo)
-    jigsaw.carry_to(grip, centre, spot)
-    todo.discard(k)
+jigsaw.lay_out()
 shot('5-laid-out.png', park=True)
 
 # Pieces 1, 2 and 3 (the top row's first three) and 5 (below 1) to their places:
 # three joins, one group.
-table = np.zeros((768, 1024), bool)
-table[:560, :760] = True
 joined = [1, 2, 3, 5]
-for k in joined:
-    got, grip, centre = jigsaw.pick_one({k}, avoid=table)
-    jigsaw.carry_to(grip, centre, jigsaw.solved[k])
-    print('piece', got, 'put in its place', jigsaw.solved[k])
+jigsaw.join(joined)
 key('s')
 before = shot('6-saved.png', park=True)
 first = xwin.wait_file(SAVE + NAME + '.txt').decode()
-pieces, tail = saved_pieces(first)
+pieces, tail = jigsaw.saved_pieces(first)
 groups = {pieces[k][4] for k in joined}
 check(len(groups) == 1 and groups != {0}, 'pieces %s share one group in the save: %s' % (joined, groups))
 check(all(pieces[k][4] == 0 for k in pieces if k not in joined), 'the other pieces are in no group')

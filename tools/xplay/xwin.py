@@ -306,3 +306,44 @@ class FlatJigsaw:
     def carry_to(grip, centre, target):
         """Puts the carried piece down with its centre at `target`."""
         click_at(target[0] + grip[0] - centre[0], target[1] + grip[1] - centre[1])
+
+    # The large size's band beside the small table, where every piece of a 3 x 4 jigsaw
+    # finds a spot of its own; and the small table, which the joined pieces fill.
+    BESIDE = [(915, 80 + 140 * i) for i in range(5)] + [(60 + 140 * i, 690) for i in range(6)] + [(915, 760)]
+    TABLE = np.zeros((768, 1024), bool)
+    TABLE[:560, :760] = True
+
+    def lay_out(self):
+        """In the large size, with every piece upright: each piece carried to a spot of its
+        own beside the table. Which spot each piece went to, by piece."""
+        todo = set(range(1, self.n + 1))
+        laid = {}
+        for spot in self.BESIDE:
+            k, grip, centre = self.pick_one(todo)
+            self.carry_to(grip, centre, spot)
+            todo.discard(k)
+            laid[k] = spot
+        return laid
+
+    def join(self, pieces):
+        """Carries each of `pieces`, laid out beside the table, to its solved place."""
+        for k in pieces:
+            got, grip, centre = self.pick_one({k}, avoid=self.TABLE)
+            self.carry_to(grip, centre, self.solved[k])
+            print('piece', got, 'put in its place', self.solved[k])
+
+    def saved_pieces(self, text):
+        """A saved file's (x, y, turn, shown, group, drawing order entry, box) of each piece,
+        from 1, and the lines after them."""
+        v = [int(l) for l in text.split()]
+        return {k: v[7 * (k - 1):7 * k] for k in range(1, self.n + 1)}, v[7 * self.n:]
+
+
+def colours_stage(folder):
+    """The names of a stage that stage_colours made in `folder`: its jigsaw's name, its
+    home, the save folder in it, and the jigsaw. Screenshots go to the stage."""
+    global stage
+    stage = folder
+    home = folder + '/home'
+    return ('0001colours', home, save_folder(home),
+            FlatJigsaw(folder + '/data/jigsaws/0001colours', folder + '/colours.txt'))
