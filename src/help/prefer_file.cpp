@@ -30,9 +30,9 @@ void fetch_prefer() {
     *value = line(next++);
   }
   if (gbgd_save != 0) {
-    gred = gredk = line(next);
-    green = greenk = line(next + 1);
-    gblue = gbluek = line(next + 2);
+    gred = gredk = colour_level(line(next));
+    green = greenk = colour_level(line(next + 1));
+    gblue = gbluek = colour_level(line(next + 2));
   }
 }
 

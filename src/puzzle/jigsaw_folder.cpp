@@ -209,9 +209,9 @@ int read_folder(const std::string& dir, folder_type& f) {
   // The colour lines count only when the file goes on after the last piece line.
   if (line < lines.size()) {
     f.has_colour = true;
-    f.red = line_int(get_line(lines, line));
-    f.green = line_int(get_line(lines, line + 1));
-    f.blue = line_int(get_line(lines, line + 2));
+    f.red = colour_level(line_int(get_line(lines, line)));
+    f.green = colour_level(line_int(get_line(lines, line + 1)));
+    f.blue = colour_level(line_int(get_line(lines, line + 2)));
   }
   return 1;
 }

@@ -70,6 +70,9 @@ extern int gswatch_x, gswatch_y, gswatch_visible;
 
 // ---- table colour, jigsaw identity, counters
 extern int gred, green, gblue;
+// A table colour level as it enters the game from a file (prefer.txt, pieces.txt): held
+// to 0..255 there, so that a save never records a colour its own reader refuses.
+inline int colour_level(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 extern std::string gname;        // folder name of the current jigsaw
 extern std::string gjigsaw_dir;  // its folder
 extern tidy_type gtidy;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "game_fixture.h"
+#include "library/library.h"
 
 namespace {
 
@@ -251,6 +252,45 @@ TEST_F(HostileFiles, TheFarthestPlacesStillLoadAndFlyHome) {
   EXPECT_LE(passes, ganim_k / 3 + 5);
   EXPECT_EQ(gpiece[4].x, 1536);
   EXPECT_EQ(gpiece[4].y, 1280);
+}
+
+// A table colour out of 0..255, from the kept colour of prefer.txt or a jigsaw's colour
+// lines, is held in range where it enters: the save made of it resumes with that colour
+// instead of being refused ("a colour is 0 to 255") and the player's progress lost.
+TEST_F(HostileFiles, ColoursOutOfRangeAreHeldInRangeAndTheirSavesResume) {
+  library_reset();
+  struct case_type {
+    const char* what;
+    bool kept;  // from prefer.txt's kept colour, else from the jigsaw's colour lines
+    std::array<const char*, 3> written;
+    std::array<int, 3> table;
+  } cases[] = {
+      {"kept, above and below", true, {"999", "-5", "128"}, {255, 0, 128}},
+      {"kept, past int", true, {"99999999999", "-99999999999", "256"}, {255, 0, 255}},
+      {"jigsaw's lines, above and below", false, {"-1", "256", "7"}, {0, 255, 7}},
+      {"jigsaw's lines, past int", false, {"2147483648", "-2147483649", "255"}, {255, 0, 255}},
+  };
+  int n = 0;
+  for (const case_type& c : cases) {
+    const std::string name = "colour" + std::to_string(++n);
+    const std::vector<std::string> rgb(c.written.begin(), c.written.end());
+    make_jigsaw(name, 2, 2, 40, c.kept ? std::vector<std::string>{} : rgb);
+    if (c.kept) {
+      std::vector<std::string> prefer = {"0", "0", "1", "1", "1", "1", "1"};
+      prefer.insert(prefer.end(), rgb.begin(), rgb.end());
+      ASSERT_TRUE(write_lines(gsave_dir + "prefer.txt", prefer));
+      fetch_prefer();
+    }
+    ASSERT_EQ(start_jigsaw(name, c.kept ? 1 : 0), 1) << c.what;
+    EXPECT_EQ((std::array<int, 3>{gred, green, gblue}), c.table) << c.what;
+    gpiece[1].x += 40;  // changed, so that it is saved
+    ASSERT_EQ(save_place(1), 1) << c.what;
+    gred = green = gblue = 1;
+    EXPECT_EQ(resume(name), resume_result::resumed) << c.what << ": " << glast_error;
+    EXPECT_EQ((std::array<int, 3>{gred, green, gblue}), c.table) << c.what;
+    prefer_reset();
+    gbgd_save = 0;
+  }
 }
 
 }  // namespace
