@@ -48,6 +48,25 @@ std::string thumbnail_path(bool saved, const std::string& name) {
 // browser beneath it.
 bool saved_browser() { return gstate == "load1" || (gstate == "help" && gstate1 == "load1"); }
 
+}  // namespace
+
+image load_thumbnail(const std::string& path) {
+  pixmap_type pm;
+  if (!pixmap_load(path, pm)) return nullptr;
+  // A list holds its thumbnails while it lives, and a page may show 90 of them: one of
+  // 8192 x 8192 would hold 256 MB, drawn far outside its cell. Fitted, a page stays
+  // within 90 x 209 KB, and the game's own thumbnails pass untouched.
+  if (pm.w > thumb_w || pm.h > thumb_h) {
+    const double k =
+        std::min(static_cast<double>(thumb_w) / pm.w, static_cast<double>(thumb_h) / pm.h);
+    pm = pixmap_resize(pm, std::max(1, static_cast<int>(pm.w * k + 0.5)),
+                       std::max(1, static_cast<int>(pm.h * k + 0.5)));
+  }
+  return image_from_pixmap(std::move(pm), IMG_PLAIN);
+}
+
+namespace {
+
 // Walks page `page` of a list: from the page's first entry on, each entry that has a
 // thumbnail fills the next cell along the row, then the next row, until the page is
 // full or the list ends. An entry without a thumbnail takes no cell: it is neither
@@ -66,7 +85,7 @@ void walk_page(bool saved, bool load, bool (*skip)(const tn3_type&), F f) {
   for (int i = per_page(g) * (page - 1) + 1; i <= last && cell < per_page(g); ++i) {
     tn3_type& e = list[i];
     if (!e.img && load && !failed[i]) {
-      e.img = load_image(thumbnail_path(saved, e.qv), IMG_PLAIN);
+      e.img = load_thumbnail(thumbnail_path(saved, e.qv));
       if (!e.img) failed[i] = 1;
     }
     if (!e.img || (skip && skip(e))) continue;

@@ -24,6 +24,13 @@ extern std::vector<tn3_type> gload_list;  // the saved jigsaws
 extern int gload_last, gload_last_page;
 extern image gcross;  // the kill mark, loaded on first entry to the delete screen
 
+// The size the game makes every thumbnail (a jigsaw's tn.png, a save's picture).
+constexpr int thumb_w = 264, thumb_h = 198;
+// A thumbnail as the browsers hold it: a picture larger than thumb_w x thumb_h is
+// scaled down to fit inside it, keeping its shape, right after it is decoded; nullptr
+// when it can't be read.
+image load_thumbnail(const std::string& path);
+
 // 1 when name can only ever mean one entry of the library or the save folder: not
 // empty, not "." or "..", no "/" and no NUL. Names read from files and folders are
 // checked with it before they become part of a path.

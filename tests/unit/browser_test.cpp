@@ -333,6 +333,59 @@ TEST_F(BrowserTest, ThumbnailsLoadOnceForTheLifeOfTheList) {
   EXPECT_NE(gnew_list[57].img, nullptr);
 }
 
+// Thumbnails larger than the game makes them (a hand-made tn.png, a save's picture
+// replaced) are held fitted to thumb_w x thumb_h with their shape, so a full page in
+// either size holds at most a page of the game's own thumbnails; smaller ones stay.
+TEST_F(BrowserTest, AFullPageHoldsNoMoreThanAPageOfThumbnailsInBothSizes) {
+  struct case_type {
+    const char* what;
+    int w, h;            // the thumbnail file
+    int held_w, held_h;  // as the browser holds it
+  } cases[] = {
+      {"square, larger", 400, 400, 198, 198},
+      {"wide, larger", 1000, 150, 264, 40},
+      {"the game's own", 264, 198, 264, 198},
+      {"smaller", 100, 75, 100, 75},
+  };
+  for (const case_type& c : cases) {
+    // A full page of the largest size in each browser: 90 jigsaws, 20 saves.
+    std::filesystem::remove_all(gnew + "jigsaws");
+    for (int i = 1; i <= 90; ++i) {
+      char name[16];
+      snprintf(name, sizeof name, "j%03d", i);
+      std::filesystem::create_directories(folder(name));
+      write_png(folder(name) + "/tn.png", c.w, c.h, 40, 90, 160);
+      if (i <= 20) write_png(gsave_dir + name + ".png", c.w, c.h, 40, 90, 160);
+    }
+    for (const bool saved : {false, true}) {
+      for (const int full : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << c.what << (saved ? ", saved" : ", library") << ", size "
+                                        << full);
+        const int page = saved ? (full ? 20 : 12) : (full ? 90 : 56);
+        size(full);
+        gnew_page = gload_page = 0;  // both lists built afresh
+        gstate = saved ? "load1" : "new1";
+        for (int pass = 0; pass < 2; ++pass) {  // the first builds the list
+          if (saved)
+            load_display();
+          else
+            new_display("new1");
+        }
+        const std::vector<tn3_type>& list = saved ? gload_list : gnew_list;
+        ASSERT_GE(static_cast<int>(list.size()), page + 1);
+        size_t held = 0;
+        for (int i = 1; i <= page; ++i) {
+          ASSERT_NE(list[i].img, nullptr) << i;
+          EXPECT_EQ(image_width(list[i].img), c.held_w);
+          EXPECT_EQ(image_height(list[i].img), c.held_h);
+          held += static_cast<size_t>(image_width(list[i].img)) * image_height(list[i].img) * 4;
+        }
+        EXPECT_LE(held, static_cast<size_t>(page) * thumb_w * thumb_h * 4);
+      }
+    }
+  }
+}
+
 TEST_F(BrowserTest, SavedBrowserPagesAndHits) {
   for (const char* n : {"b", "a", "0000kelpo"}) write_png(gsave_dir + n + ".png", 264, 198, 9, 9, 9);
   gstate = "load1";
