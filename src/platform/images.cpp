@@ -4,10 +4,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
 
 #include "platform/internal.h"
 
 static uint64_t g_next_image_id = 1;
+
+// Every image alive, so that platform_quit frees what the game still holds (its pieces,
+// thumbnails, help sheets): the game drops its handles at a reset instead of freeing
+// them one by one, and a leak checker must see nothing left but real leaks.
+static std::mutex g_images_lock;
+static std::unordered_set<image_rec*> g_images;
 
 // Larger than any display or picture the game uses; a header claiming more is a corrupt
 // or hostile file, and its allocation alone could take the machine down.
@@ -39,7 +47,11 @@ static void settle_pixels(image_rec* img) {
 
 image_rec* image_new(int w, int h, std::vector<uint8_t>&& rgba, int flags) {
   image_rec* img = new image_rec;
-  img->id = g_next_image_id++;
+  {
+    const std::lock_guard<std::mutex> hold(g_images_lock);
+    g_images.insert(img);
+    img->id = g_next_image_id++;
+  }
   img->w = w;
   img->h = h;
   img->flags = flags;
@@ -407,25 +419,38 @@ image load_image(const std::string& path, int flags) {
   return image_new(pm.w, pm.h, std::move(pm.rgba), flags);
 }
 
-static void release(image img) {
+void image_release(image_rec* img) {
   for (int q = 0; q < 4; ++q)
     if (img->tex[q] && img->tex_generation[q] == g_platform.generation)
       SDL_DestroyTexture(img->tex[q]);
+  {
+    const std::lock_guard<std::mutex> hold(g_images_lock);
+    g_images.erase(img);
+  }
   delete img;
 }
 
 void free_image(image img) {
   if (!img) return;
   draw_forget(img, false);
-  release(img);
+  image_release(img);
 }
 
 void free_images(std::vector<image>& imgs) {
   imgs.erase(std::remove(imgs.begin(), imgs.end(), nullptr), imgs.end());
   std::sort(imgs.begin(), imgs.end());
   draw_forget_all(imgs);
-  for (image img : imgs) release(img);
+  for (image img : imgs) image_release(img);
   imgs.clear();
+}
+
+void images_quit() {
+  std::vector<image> all;
+  {
+    const std::lock_guard<std::mutex> hold(g_images_lock);
+    all.assign(g_images.begin(), g_images.end());
+  }
+  free_images(all);
 }
 
 int image_width(image img) { return img ? img->w : 0; }

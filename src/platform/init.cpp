@@ -59,6 +59,7 @@ void platform_quit() {
   gl_probe_abandon();  // a game that ended before its window was made
   audio_quit();
   events_quit();
+  images_quit();
   display_quit();
   text_quit();
   TTF_Quit();

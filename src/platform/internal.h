@@ -162,6 +162,10 @@ void draw_cursor_quit();
 
 // images.cpp
 image_rec* image_new(int w, int h, std::vector<uint8_t>&& rgba, int flags);
+// Destroys an image's textures and frees it, the draw lists having forgotten it.
+void image_release(image_rec* img);
+// Frees every image still alive, while their textures' renderer still is (platform_quit).
+void images_quit();
 // An IMG_LATER image's pixels, decoded at the first call; every reader of rgba asks.
 void image_decode_later(image_rec* img);
 inline void image_settle(image_rec* img) {

@@ -52,18 +52,13 @@ static font_rec* active_font() {
   return g_default_font;
 }
 
-static void free_cached_image(image_rec* img) {
-  for (int q = 0; q < 4; ++q)
-    if (img->tex[q] && img->tex_generation[q] == g_platform.generation)
-      SDL_DestroyTexture(img->tex[q]);
-  delete img;
-}
 
 void text_flush_cache_if_full() {
   if (g_cached < max_cached) return;
   draw_forget(nullptr, true);
   for (font_rec* f : g_fonts) {
-    for (auto& [text, img] : f->cache) free_cached_image(img);
+    for (auto& [text, img] : f->cache)
+      if (img) image_release(img);
     f->cache.clear();
     f->sizes.clear();
   }
@@ -124,7 +119,7 @@ int text_height(const std::string& t) { return text_size(t).second; }
 
 void text_quit() {
   for (font_rec* f : g_fonts) {
-    for (auto& [text, img] : f->cache) delete img;  // textures died with the renderer
+    // The cached texts' images were freed with every other image (images_quit).
     TTF_CloseFont(f->f);
     delete f;
   }
