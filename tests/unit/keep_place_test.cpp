@@ -456,7 +456,7 @@ TEST_F(KeepPlaceTest, KilledWhileSavingAtRestLeavesAWholeSave) {
   bool ok = false;
   int leftovers = 0;
   for (const std::string& n : list_dir(gsave_dir, ok)) leftovers += is_writer_temp(n);
-  remove_writer_temps(gsave_dir);
+  remove_leftovers(gsave_dir);
   for (const std::string& n : list_dir(gsave_dir, ok)) EXPECT_FALSE(is_writer_temp(n)) << n;
   std::printf("%d kills: %d after a later save than the first, %d temporaries left behind\n",
               kills, newer, leftovers);
