@@ -27,6 +27,13 @@ class GameTest : public ::testing::Test {
     std::filesystem::create_directories(root + "/home");
     setenv("HOME", (root + "/home").c_str(), 1);
     unsetenv("XDG_DATA_HOME");  // the save folder goes below the scratch home
+    start_game();
+    std::filesystem::create_directories(gnew + "jigsaws");
+  }
+
+  // Starts the game on the headless backend, as a player's start does (again, when it
+  // ran before: what start-up does to the folders is seen that way).
+  void start_game() {
     shell_reset();
     puzzle_reset();
     prefer_reset();
@@ -38,7 +45,6 @@ class GameTest : public ::testing::Test {
     ASSERT_EQ(startup(), 0);
     // The library the tests cut their own jigsaws into.
     gnew = root + "/lib/";
-    std::filesystem::create_directories(gnew + "jigsaws");
   }
 
   void TearDown() override {
