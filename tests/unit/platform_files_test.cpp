@@ -30,6 +30,14 @@ std::string read_bytes(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// What a folder holds, in byte order.
+std::vector<std::string> sorted_names(const std::string& dir) {
+  bool ok = false;
+  std::vector<std::string> n = list_dir(dir, ok);
+  std::sort(n.begin(), n.end());
+  return n;
+}
+
 struct lines_case {
   const char* name;
   std::string bytes;
@@ -176,12 +184,7 @@ TEST(PlatformFiles, ReadersTakeAtMostTheirCap) {
 
 TEST(PlatformFiles, WriteFileReplacesTheTargetWhole) {
   const std::string dir = fresh_dir("atomic");
-  auto names = [&] {
-    bool ok = false;
-    std::vector<std::string> n = list_dir(dir, ok);
-    std::sort(n.begin(), n.end());
-    return n;
-  };
+  auto names = [&] { return sorted_names(dir); };
   ASSERT_TRUE(write_file(dir + "a.bin", std::string("\0\1\2", 3), 0640));
   EXPECT_EQ(read_bytes(dir + "a.bin"), std::string("\0\1\2", 3));
   struct stat st;
@@ -224,12 +227,7 @@ TEST(PlatformFiles, WriteFileReplacesTheTargetWhole) {
 // in place, none of them is, and nothing is left beside them.
 TEST(PlatformFiles, WriteFilesLandsAllOrNone) {
   const std::string dir = fresh_dir("batch");
-  auto names = [&] {
-    bool ok = false;
-    std::vector<std::string> n = list_dir(dir, ok);
-    std::sort(n.begin(), n.end());
-    return n;
-  };
+  auto names = [&] { return sorted_names(dir); };
   const struct {
     const char* name;
     std::string second;                  // the second file's path, below dir

@@ -574,29 +574,17 @@ TEST_F(SavedTest, SavesKilledAtRandomMomentsLeaveOldOrNewNeverTorn) {
   int newer = 0, torn = 0, unusable = 0, lost = 0;
   for (int round = 0; round < kills; ++round) {
     const int first = (round + 1) * 100000;
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(ready[0]);
-      // Saves as fast as it can until it is killed; bounded in case nobody does.
-      for (int i = first; i < first + 5000; ++i) {
-        lay_out(i);
-        save1();
-        if (i == first && write(ready[1], "s", 1) != 1) _exit(1);
-      }
-      _exit(0);
-    }
-    close(ready[1]);
-    char c = 0;
-    const bool saved_once = read(ready[0], &c, 1) == 1;
-    close(ready[0]);
     const auto wait = std::uniform_int_distribution<long>(0, 2 * per_save.count())(rng);
-    std::this_thread::sleep_for(std::chrono::steady_clock::duration(wait));
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    // Saves as fast as it can until it is killed; bounded in case nobody does.
+    const bool saved_once = kill_child_after(
+        [&](int ready) {
+          for (int i = first; i < first + 5000; ++i) {
+            lay_out(i);
+            save1();
+            if (i == first && write(ready, "s", 1) != 1) _exit(1);
+          }
+        },
+        std::chrono::steady_clock::duration(wait));
     ASSERT_TRUE(saved_once) << "round " << round << ": the child never finished a save";
 
     // The text: exactly the file of one whole state, this round's first or a later one.

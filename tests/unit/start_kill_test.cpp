@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <random>
-#include <thread>
 
 #include "game_fixture.h"
 #include "library/library.h"
@@ -384,25 +382,13 @@ TEST_F(LibraryTest, KillsCutShortAtRandomMomentsLeaveNoTornJigsaw) {
   for (int round = 0; round < kills; ++round) {
     const std::vector<std::string> names = cut_round(round);
     mark(names);
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(ready[0]);
-      if (write(ready[1], "k", 1) != 1) _exit(1);
-      delete_k();
-      _exit(0);
-    }
-    close(ready[1]);
-    char c = 0;
-    const bool started = read(ready[0], &c, 1) == 1;
-    close(ready[0]);
     const auto wait = std::uniform_int_distribution<long>(0, per_kill.count() * 3 / 2)(rng);
-    std::this_thread::sleep_for(std::chrono::steady_clock::duration(wait));
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    const bool started = kill_child_after(
+        [](int ready) {
+          if (write(ready, "k", 1) != 1) _exit(1);
+          delete_k();
+        },
+        std::chrono::steady_clock::duration(wait));
     ASSERT_TRUE(started) << "round " << round;
 
     // Start-up sweeps what the cut-short kill left; then every listed jigsaw starts.
