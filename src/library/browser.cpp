@@ -252,8 +252,11 @@ void load_display() {
 std::string new_which() {
   tn3_type* e = entry_at_pointer(false);
   if (!e) return "";
-  // The built-in jigsaw, and any name made to look like it, is never marked by a click.
-  if (gstate == "delete1" && e->qv.compare(0, 4, "0000") != 0) e->marked = 1 - (e->marked != 0);
+  // The built-in jigsaw, and any of the game's own named to look like it, is never
+  // marked by a click. A player's jigsaw always can be, whatever its name: a photo
+  // dropped by an older game may have kept its "0000".
+  const bool games_own = e->qv.compare(0, 4, "0000") == 0 && !is_dir(player_library() + e->qv);
+  if (gstate == "delete1" && !games_own) e->marked = 1 - (e->marked != 0);
   return e->qv;
 }
 

@@ -26,16 +26,6 @@ int delete_saved(const std::string& file) {
   return 0;
 }
 
-// Whether the library folder takes changes. Checked before anything of a jigsaw is
-// deleted: where the library can't be written, a kill would otherwise empty a jigsaw's
-// folder and then fail to remove the folder itself, leaving a broken jigsaw behind.
-bool library_writable(const std::string& library) {
-  const std::string probe = library + ".quarvel-kill-probe";
-  if (!write_lines(probe, {})) return false;
-  delete_file(probe);
-  return true;
-}
-
 }  // namespace
 
 void delete1() {
@@ -82,9 +72,12 @@ void delete0(const std::string& name) {
     error_exit("Unable to delete " + folder);
     return;
   }
-  // A library entry that is a link is removed as a link; what it points at stays.
-  // The jigsaw goes from whichever library holds it, the player's or the game's.
-  if (!library_writable(folder.substr(0, folder.size() - name.size())) || !delete_tree(folder)) {
+  // The jigsaw goes from whichever library holds it, the player's or the game's, out of
+  // sight in one rename before a file of it is deleted: a kill cut short leaves it whole
+  // or gone, never a folder the library lists with half its pieces. A library the
+  // player can't write to refuses the rename, and nothing of the jigsaw is lost. A
+  // library entry that is a link is removed as a link; what it points at stays.
+  if (!delete_tree_whole(folder)) {
     error_exit("Unable to delete " + folder);
     return;
   }

@@ -16,8 +16,8 @@ constexpr int photo_counts[] = {96, 70, 48, 35, 24, 12, 6, 2, 1};
 // A name with a saved game left over (its jigsaw killed by hand) is taken too: the new
 // jigsaw would otherwise resume a save made for another cut.
 bool taken(const std::string& name) {
-  return name == "0000kelpo" || is_dir(gnew + "jigsaws/" + name) ||
-         is_dir(player_library() + name) || has_saved_game(name);
+  return is_dir(gnew + "jigsaws/" + name) || is_dir(player_library() + name) ||
+         has_saved_game(name);
 }
 
 }  // namespace

@@ -195,23 +195,38 @@ save_job take_save(bool working) {
 }
 
 struct save_written {
-  bool txt = false, png = false;
+  bool both = false;  // the .txt and its thumbnail
   std::vector<std::string> failed;  // the files that could not be written, in order
 };
 
-// Writes the .txt, the thumbnail, then working_on.txt. Nothing more once the .txt
-// fails; working_on.txt only after the .txt, so it never names a jigsaw whose save is
-// not on the disk.
+// Saves are the player's own: nobody else on the machine need read or change them.
+constexpr int save_file_mode = 0600;
+
+// Writes the thumbnail and the .txt as one, then working_on.txt. The pair goes through
+// the writer together, so a failure of either (a full disk) leaves the last save's pair
+// as it was, never a new text beside an old picture; the .txt is renamed last, as it
+// decides what is resumed. working_on.txt only after both, so it never names a jigsaw
+// whose save is not on the disk.
 save_written write_save(const save_job& j) {
   save_written w;
-  if (!plain_name(j.name) || !write_lines(j.txt, j.lines, 0666)) {
+  std::string picture;
+  if (!plain_name(j.name)) {
     w.failed.push_back(j.txt);
     return w;
   }
-  w.txt = true;
-  w.png = png_save(j.shrink ? pixmap_resize(j.picture, 264, 198) : j.picture, j.png, 5, 0666);
-  if (!w.png) w.failed.push_back(j.png);
-  if (!j.working.empty() && !write_lines(j.working, {j.name})) w.failed.push_back(j.working);
+  if (!png_encode(j.shrink ? pixmap_resize(j.picture, 264, 198) : j.picture, 5, picture)) {
+    w.failed.push_back(j.png);
+    return w;
+  }
+  const std::string text = lines_bytes(j.lines);
+  size_t failed = 0;
+  if (!write_files({{j.png, picture, save_file_mode}, {j.txt, text, save_file_mode}}, &failed)) {
+    w.failed.push_back(failed == 0 ? j.png : j.txt);
+    return w;
+  }
+  w.both = true;
+  if (!j.working.empty() && !write_lines(j.working, {j.name}, save_file_mode))
+    w.failed.push_back(j.working);
   return w;
 }
 
@@ -221,9 +236,11 @@ save_written save_now(bool working) {
   background_wait();
   const save_job j = take_save(working);
   save_written w = write_save(j);
-  gsaved_both = w.txt && w.png;
-  if (w.txt) mark_saved_game(j.name);
-  if (w.txt && w.png) place_kept(j.lines);
+  gsaved_both = w.both;
+  if (w.both) {
+    mark_saved_game(j.name);
+    place_kept(j.lines);
+  }
   return w;
 }
 

@@ -200,64 +200,173 @@ bool read_file_or_head(const std::string& path, std::string& bytes, size_t n,
   return ok;
 }
 
-bool write_file(const std::string& path, const std::string& bytes, int mode) {
-  const size_t slash = path.rfind('/');
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+namespace {
+
+// Writes one file of a batch to a new file of a unique name beside its target, synced
+// and closed; its name in tmp. False, with nothing left behind, on any failure.
+bool write_temporary(const file_write& f, std::string& tmp) {
+  const size_t slash = f.path.rfind('/');
+  const std::string base = slash == std::string::npos ? f.path : f.path.substr(slash + 1);
   if (base.empty()) return false;
   // A unique name beside the target, so that two writers never share a temporary and
   // the rename stays on one file system. Hidden, so no listing takes it for a save;
   // shortened, so a long target name still leaves room for the six random letters.
   // is_writer_temp knows this pattern.
-  std::string tmp = path.substr(0, slash == std::string::npos ? 0 : slash + 1) + "." +
-                    base.substr(0, temp_base_max) + ".XXXXXX";
+  tmp = f.path.substr(0, slash == std::string::npos ? 0 : slash + 1) + "." +
+        base.substr(0, temp_base_max) + ".XXXXXX";
   const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = ::fchmod(fd, mode < 0 ? new_file_mode() : static_cast<mode_t>(mode)) == 0;
-  ok = ok && write_all(fd, bytes.data(), bytes.size());
+  bool ok = ::fchmod(fd, f.mode < 0 ? new_file_mode() : static_cast<mode_t>(f.mode)) == 0;
+  ok = ok && write_all(fd, f.bytes.data(), f.bytes.size());
   if (g_file_sync) ok = ok && ::fsync(fd) == 0;
   // close reports the write errors some file systems only find at the end.
   if (::close(fd) != 0) ok = false;
-  // rename replaces the directory entry itself: a symbolic link at the target is
-  // replaced by our file, never written through to wherever it points.
-  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  if (!g_file_sync) return true;
-  // The rename itself is durable only once the folder is.
-  const int dfd = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+// Whether a rename can put a file at path. It never replaces a folder, and a batch must
+// know that before its first rename, not half-way through.
+bool replaceable(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  return !S_ISDIR(st.st_mode);
+}
+
+// Makes the renames into `folder` durable. A file system that can't sync a folder says
+// EINVAL; the files are in place anyway.
+bool sync_folder(const std::string& folder) {
+  const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) return false;
-  // A file system that can't sync a folder says EINVAL; the file is in place anyway.
-  ok = ::fsync(dfd) == 0 || errno == EINVAL;
+  bool ok = ::fsync(dfd) == 0 || errno == EINVAL;
   if (::close(dfd) != 0) ok = false;
   return ok;
 }
 
-bool is_writer_temp(const std::string& name) {
-  // "." + base + "." + XXXXXX, the base one byte at least.
-  if (name.size() < 9 || name.size() > temp_base_max + 8 || name[0] != '.') return false;
-  const size_t dot = name.size() - 7;
-  if (name[dot] != '.') return false;
-  for (size_t i = dot + 1; i < name.size(); ++i) {
-    const char c = name[i];
+}  // namespace
+
+bool write_files(const std::vector<file_write>& files, size_t* failed) {
+  std::vector<std::string> tmps;
+  auto fail = [&](size_t i) {
+    for (const std::string& t : tmps) ::unlink(t.c_str());
+    if (failed) *failed = i;
+    return false;
+  };
+  // Every file whole on the disk before any of them takes its place.
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::string tmp;
+    if (!write_temporary(files[i], tmp)) return fail(i);
+    tmps.push_back(tmp);
+  }
+  for (size_t i = 0; i < files.size(); ++i)
+    if (!replaceable(files[i].path)) return fail(i);
+  // rename replaces the directory entry itself: a symbolic link at the target is
+  // replaced by our file, never written through to wherever it points.
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (std::rename(tmps[i].c_str(), files[i].path.c_str()) != 0) {
+      tmps.erase(tmps.begin(), tmps.begin() + static_cast<long>(i));
+      return fail(i);
+    }
+  }
+  if (!g_file_sync) return true;
+  std::vector<std::string> folders;
+  for (const file_write& f : files) {
+    const std::string folder = folder_of(f.path);
+    if (std::find(folders.begin(), folders.end(), folder) != folders.end()) continue;
+    folders.push_back(folder);
+    if (!sync_folder(folder)) {
+      if (failed) *failed = static_cast<size_t>(&f - files.data());
+      return false;
+    }
+  }
+  return true;
+}
+
+bool write_file(const std::string& path, const std::string& bytes, int mode) {
+  return write_files({file_write{path, bytes, mode}});
+}
+
+namespace {
+
+constexpr char aside_prefix[] = ".quarvel-gone-";
+constexpr size_t aside_prefix_len = sizeof aside_prefix - 1;
+
+bool random_letters(const std::string& s, size_t from) {
+  if (s.size() != from + 6) return false;
+  for (size_t i = from; i < s.size(); ++i) {
+    const char c = s[i];
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
       return false;
   }
   return true;
 }
 
-int remove_writer_temps(const std::string& dir) {
+std::string in_folder(const std::string& dir, const std::string& name) {
+  return dir + (dir.empty() || dir.back() == '/' ? "" : "/") + name;
+}
+
+}  // namespace
+
+bool is_writer_temp(const std::string& name) {
+  // "." + base + "." + XXXXXX, the base one byte at least.
+  if (name.size() < 9 || name.size() > temp_base_max + 8 || name[0] != '.') return false;
+  return name[name.size() - 7] == '.' && random_letters(name, name.size() - 6);
+}
+
+bool is_set_aside(const std::string& name) {
+  return name.compare(0, aside_prefix_len, aside_prefix) == 0 &&
+         random_letters(name, aside_prefix_len);
+}
+
+bool delete_tree_whole(const std::string& path) {
+  std::string target = path;
+  while (target.size() > 1 && target.back() == '/') target.pop_back();
+  struct stat st;
+  if (::lstat(target.c_str(), &st) != 0) return false;
+  // A link goes in one unlink already; what it points at is never touched.
+  if (!S_ISDIR(st.st_mode)) return delete_file(target);
+  // The folder's new name is made as an empty folder first: renaming a folder over an
+  // empty one replaces it in one step, and the name can't be taken in between.
+  std::string aside = in_folder(folder_of(target), std::string(aside_prefix) + "XXXXXX");
+  if (!::mkdtemp(aside.data())) return false;
+  if (std::rename(target.c_str(), aside.c_str()) != 0) {
+    ::rmdir(aside.c_str());
+    return false;
+  }
+  // The rename must be on the disk before the first file goes, or a power cut could
+  // bring back the old name over a half-emptied folder.
+  if (g_file_sync) sync_folder(folder_of(target));
+  // Out of sight from here: whatever of it stays, start-up deletes.
+  std::error_code ec;
+  fs::remove_all(aside, ec);
+  return true;
+}
+
+int remove_leftovers(const std::string& dir) {
   bool ok = false;
   int removed = 0;
   for (const std::string& name : list_dir(dir, ok)) {
-    if (!is_writer_temp(name)) continue;
+    const bool temp = is_writer_temp(name), aside = is_set_aside(name);
+    if (!temp && !aside) continue;
+    const std::string path = in_folder(dir, name);
     struct stat st;
-    const std::string path = dir + (dir.empty() || dir.back() == '/' ? "" : "/") + name;
-    // lstat: a link or a folder of that name is not one of ours.
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && delete_file(path)) ++removed;
+    // lstat: a link of either name, or a folder named like a temporary, is not ours.
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    if (temp && S_ISREG(st.st_mode) && delete_file(path)) ++removed;
+    if (aside && S_ISDIR(st.st_mode)) {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+      removed += !ec;
+    }
   }
   return removed;
+}
+
+bool make_private(const std::string& dir) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0) return true;
+  return ::chmod(dir.c_str(), 0700) == 0;
 }
 
 bool read_lines(const std::string& path, std::vector<std::string>& lines, size_t max_bytes) {
@@ -283,13 +392,17 @@ bool read_lines(const std::string& path, std::vector<std::string>& lines, size_t
   return true;
 }
 
-bool write_lines(const std::string& path, const std::vector<std::string>& lines, int mode) {
+std::string lines_bytes(const std::vector<std::string>& lines) {
   std::string bytes;
   for (const std::string& l : lines) {
     bytes += l;
     bytes += "\r\n";
   }
-  return write_file(path, bytes, mode);
+  return bytes;
+}
+
+bool write_lines(const std::string& path, const std::vector<std::string>& lines, int mode) {
+  return write_file(path, lines_bytes(lines), mode);
 }
 
 int line_int(const std::string& line) {

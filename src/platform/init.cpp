@@ -2,6 +2,8 @@
 #include <SDL_ttf.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include "platform/internal.h"
 
 platform_state_type g_platform;
@@ -12,6 +14,9 @@ bool platform_init(backend_kind kind, std::string& why) {
   g_platform = platform_state_type{};
   g_platform.generation = generation + 1;
   g_platform.kind = kind;
+  // A write past the file-size limit (ulimit -f) would end the game with SIGXFSZ and
+  // lose the table; ignored, the write fails with EFBIG and the save says it failed.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (kind == backend_kind::desktop) gl_probe_start();
   // Headless runs need no display server, no sound card and no timer thread: they
   // draw into a surface in memory and their clock is virtual.

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // ---------------------------------------------------------------- pixel maps
@@ -59,8 +60,20 @@ bool create_dir(const std::string& path);  // one level; false if it could not b
 std::vector<std::string> list_dir(const std::string& path, bool& ok);
 bool copy_tree(const std::string& from, const std::string& to);  // from's content into to
 bool delete_tree(const std::string& path);                       // a folder and all in it
+// The same, in a way no crash can leave half done where the folder was: one rename
+// takes it out of sight (to a hidden name beside it, that is_set_aside knows), then
+// what it holds is deleted. A link is unlinked, never followed. False, with nothing
+// changed, when it can't be moved (a folder the player can't write to); true once
+// moved, even should some of it stay behind for remove_leftovers.
+bool delete_tree_whole(const std::string& path);
+// Whether `name` is a folder delete_tree_whole moved aside: ".quarvel-gone-" + six
+// letters or digits.
+bool is_set_aside(const std::string& name);
 bool delete_file(const std::string& path);
 bool set_mode(const std::string& path, unsigned mode);  // POSIX permission bits
+// A folder that others than its owner may write into is made 0700; any other is left
+// as it is. False when it is no folder or can't be changed.
+bool make_private(const std::string& dir);
 
 // The one reader of files from outside: a regular file only (a folder, FIFO or device,
 // also behind a symbolic link, reads as missing; a FIFO never blocks), of at most
@@ -79,12 +92,26 @@ bool read_file_or_head(const std::string& path, std::string& bytes, size_t n,
 // bits; -1 gives what a newly created file gets (0666 less the umask). False, with
 // the target untouched, on any failure.
 bool write_file(const std::string& path, const std::string& bytes, int mode = -1);
+// The same writer for files that belong together. Every file is written and synced
+// under its temporary name first, and every target checked (a folder there can't be
+// replaced); only then are they renamed into place in the order given, and their
+// folders synced. A failure before the renames (a full disk, a file too large, a
+// folder in the way) leaves every target untouched; a crash among the renames leaves
+// the first ones new and the rest old, so the file that decides goes last. False on
+// any failure, with the index of the file that failed in *failed.
+struct file_write {
+  std::string path;
+  std::string_view bytes;  // held by the caller for the call
+  int mode = -1;
+};
+bool write_files(const std::vector<file_write>& files, size_t* failed = nullptr);
 // Whether `name` is one of the writer's temporaries: "." + up to 200 bytes of the
 // target's name + "." + six letters or digits.
 bool is_writer_temp(const std::string& name);
-// Deletes the writer's temporaries that a crash left in folder `dir` (regular files
-// only, nothing else touched). The number deleted.
-int remove_writer_temps(const std::string& dir);
+// Deletes what a crash left in folder `dir` of the writer's temporaries (regular files)
+// and of the folders delete_tree_whole set aside (folders); links and anything else of
+// those names are not touched. The number deleted.
+int remove_leftovers(const std::string& dir);
 // Off: the writer skips its syncs. For tools that build a whole folder aside and
 // rename it into place, where per-file durability buys nothing.
 void file_sync(bool on);
@@ -102,6 +129,8 @@ bool read_lines(const std::string& path, std::vector<std::string>& lines,
 // through write_file.
 bool write_lines(const std::string& path, const std::vector<std::string>& lines,
                  int mode = -1);
+// The bytes write_lines writes, for a file that goes with others through write_files.
+std::string lines_bytes(const std::vector<std::string>& lines);
 // A line's number: leading blanks skipped, an optional sign, then digits up to the first
 // other character; no digits gives 0. Out-of-range values saturate.
 int line_int(const std::string& line);

@@ -26,6 +26,8 @@ extern image ghelp[5];
 void save_dir();
 void make_dir(const std::string& path);
 void mac_init();
+// Deletes what writes and kills cut short left in the save folder and both libraries.
+void sweep_leftovers();
 void mac_files_666(const std::string& dir);
 // Shows text + " - press any key" on a black screen and waits for a key. Before the
 // display is open the text is kept and shown as soon as it opens.

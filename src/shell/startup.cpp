@@ -134,6 +134,13 @@ void save_dir() {
   gsave_dir = p2 + "/";
 }
 
+void sweep_leftovers() {
+  // A write or a kill cut short (a crash, a power cut) leaves its hidden temporary or
+  // the folder it set aside; the game's library is swept too, where it may write.
+  for (const std::string& dir : {gsave_dir, player_library(), gnew + "jigsaws/"})
+    remove_leftovers(dir);
+}
+
 void mac_files_666(const std::string& dir) {
   bool ok = false;
   const std::vector<std::string> names = list_dir(dir, ok);
@@ -202,9 +209,12 @@ int startup() {
   if (gshared_root.empty()) gshared_root = app_support_dir();
 #endif
   save_dir();
-  // A write cut short (a crash, a power cut) leaves its hidden temporary behind.
-  remove_writer_temps(gsave_dir);
-  remove_writer_temps(player_library());
+  if (save_dir_mode == 0700) {
+    // Only the player writes saves and jigsaws here: a folder left open to others (by
+    // hand, or by an older game that made it) would let them swap what the game reads.
+    make_private(gsave_dir);
+    if (is_dir(player_library())) make_private(player_library());
+  }
   fetch_prefer();
   gwindow = gwindow0;
 
@@ -255,6 +265,7 @@ int startup() {
     error_exit(m);
     return 1;
   }
+  sweep_leftovers();
   mac_init();
   seed_rnd(gfixed_seed >= 0 ? static_cast<uint32_t>(gfixed_seed) : run_seed());
 

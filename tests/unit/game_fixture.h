@@ -3,12 +3,17 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "help/help.h"
@@ -27,6 +32,13 @@ class GameTest : public ::testing::Test {
     std::filesystem::create_directories(root + "/home");
     setenv("HOME", (root + "/home").c_str(), 1);
     unsetenv("XDG_DATA_HOME");  // the save folder goes below the scratch home
+    start_game();
+    std::filesystem::create_directories(gnew + "jigsaws");
+  }
+
+  // Starts the game on the headless backend, as a player's start does (again, when it
+  // ran before: what start-up does to the folders is seen that way).
+  void start_game() {
     shell_reset();
     puzzle_reset();
     prefer_reset();
@@ -38,7 +50,6 @@ class GameTest : public ::testing::Test {
     ASSERT_EQ(startup(), 0);
     // The library the tests cut their own jigsaws into.
     gnew = root + "/lib/";
-    std::filesystem::create_directories(gnew + "jigsaws");
   }
 
   void TearDown() override {
@@ -90,6 +101,31 @@ class GameTest : public ::testing::Test {
       gpiece[k].y = gpiece[k].y0;
       gpiece[k].a = 0;
     }
+  }
+
+  // Runs `work` in a child process and ends the child with SIGKILL, as a crash or a
+  // power cut would, `after` it first writes a byte to the descriptor `work` is given.
+  // False when it never wrote one.
+  static bool kill_child_after(const std::function<void(int ready_fd)>& work,
+                               std::chrono::steady_clock::duration after) {
+    int ready[2];
+    if (::pipe(ready) != 0) return false;
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+      ::close(ready[0]);
+      work(ready[1]);
+      _exit(0);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    const bool reached = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    std::this_thread::sleep_for(after);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return reached;
   }
 
   // The pointer as the loop reads it at the start of a pass.

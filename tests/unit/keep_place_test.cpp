@@ -409,24 +409,9 @@ TEST_F(KeepPlaceTest, KilledWhileSavingAtRestLeavesAWholeSave) {
   const int kills = 200;
   int newer = 0, torn = 0, unusable = 0;
   for (int round = 1; round <= kills; ++round) {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(fds[0]);
-      play(round * 1000, 1000, fds[1]);
-      _exit(0);
-    }
-    ::close(fds[1]);
-    char c;
-    const bool told = ::read(fds[0], &c, 1) == 1;
-    ::close(fds[0]);
     const auto wait = std::uniform_int_distribution<long>(0, 3 * per_save.count())(rng);
-    std::this_thread::sleep_for(std::chrono::steady_clock::duration(wait));
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    const bool told = kill_child_after([&](int ready) { play(round * 1000, 1000, ready); },
+                                       std::chrono::steady_clock::duration(wait));
     ASSERT_TRUE(told) << "the child saved nothing before it was killed";
     // Exactly the lines of one state, the child's first save or a later one.
     std::vector<std::string> lines;
@@ -456,7 +441,7 @@ TEST_F(KeepPlaceTest, KilledWhileSavingAtRestLeavesAWholeSave) {
   bool ok = false;
   int leftovers = 0;
   for (const std::string& n : list_dir(gsave_dir, ok)) leftovers += is_writer_temp(n);
-  remove_writer_temps(gsave_dir);
+  remove_leftovers(gsave_dir);
   for (const std::string& n : list_dir(gsave_dir, ok)) EXPECT_FALSE(is_writer_temp(n)) << n;
   std::printf("%d kills: %d after a later save than the first, %d temporaries left behind\n",
               kills, newer, leftovers);

@@ -51,7 +51,12 @@ TEST_F(PhotoTest, NamesAreTheFileNameMadePlainAndUnique) {
       {"/p/noext", "noext"},
       {"/p/beach.jpg", "beach_2"},      // the player's own jigsaw has the name
       {"/p/harbour.jpg", "harbour_2"},  // so has one of the game's
-      {"/p/0000kelpo.png", "0000kelpo_2"},
+      // "0000" marks the game's own jigsaws, which a click never marks for the kill.
+      {"/p/0000kelpo.png", "photo_0000kelpo"},
+      {"/p/0000.png", "photo_0000"},
+      {"/p/000x.png", "000x"},
+      {"/p/0000123456789012345678901234567890123456789.png",
+       "photo_0000123456789012345678901234567890"},
       {"/p/x_y-z.png", "x_y-z"},
       {"/p/0123456789012345678901234567890123456789012345.png",
        "0123456789012345678901234567890123456789"},
@@ -161,6 +166,37 @@ TEST_F(PhotoTest, APhotoStartsAndIsListedAndKilledFromThePlayersLibrary) {
   EXPECT_EQ(glast_error, "");
   EXPECT_TRUE(library_entries().empty());
   EXPECT_TRUE(is_dir(folder("0001a")));
+}
+
+// The "0000" that keeps the game's own jigsaws from a click's mark is theirs alone: a
+// dropped photo never gets it, and a player's jigsaw that has it (dropped in an older
+// game) is marked and killed like any other.
+TEST_F(PhotoTest, APlayersJigsawIsNeverNamedLikeTheGamesOwnAndAlwaysKillable) {
+  write_png(root + "/0000beach.png", 640, 480, 30, 120, 200);
+  drop_photo(root + "/0000beach.png");
+  EXPECT_EQ(glast_error, "");
+  EXPECT_EQ(gname, "photo_0000beach");
+  std::filesystem::copy(player_library() + "photo_0000beach", player_library() + "0000older");
+  make_jigsaw("0000game", 1, 2);
+  make_jigsaw("0000kelpo", 1, 2);
+  gstate = "delete1";
+  gnew_page = 0;
+  delete1();  // 0000game, 0000older, 0001a, photo_0000beach, 0000kelpo
+  ASSERT_EQ(gnew_last, 5);
+  for (int cell = 0; cell < 5; ++cell) {
+    point_at(8 + cell * 98 + 40, 100);
+    gleft_click = 1;
+    delete1();
+  }
+  std::vector<std::string> marked;
+  for (int i = 1; i <= gnew_last; ++i)
+    if (gnew_list[i].marked) marked.push_back(gnew_list[i].qv);
+  EXPECT_EQ(marked, (std::vector<std::string>{"0000older", "0001a", "photo_0000beach"}));
+  delete_k();
+  EXPECT_EQ(glast_error, "");
+  EXPECT_TRUE(library_entries().empty());
+  EXPECT_TRUE(is_dir(folder("0000game")));
+  EXPECT_FALSE(file_exists(folder("0001a")));
 }
 
 }  // namespace

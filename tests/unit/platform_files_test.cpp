@@ -30,6 +30,14 @@ std::string read_bytes(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// What a folder holds, in byte order.
+std::vector<std::string> sorted_names(const std::string& dir) {
+  bool ok = false;
+  std::vector<std::string> n = list_dir(dir, ok);
+  std::sort(n.begin(), n.end());
+  return n;
+}
+
 struct lines_case {
   const char* name;
   std::string bytes;
@@ -176,12 +184,7 @@ TEST(PlatformFiles, ReadersTakeAtMostTheirCap) {
 
 TEST(PlatformFiles, WriteFileReplacesTheTargetWhole) {
   const std::string dir = fresh_dir("atomic");
-  auto names = [&] {
-    bool ok = false;
-    std::vector<std::string> n = list_dir(dir, ok);
-    std::sort(n.begin(), n.end());
-    return n;
-  };
+  auto names = [&] { return sorted_names(dir); };
   ASSERT_TRUE(write_file(dir + "a.bin", std::string("\0\1\2", 3), 0640));
   EXPECT_EQ(read_bytes(dir + "a.bin"), std::string("\0\1\2", 3));
   struct stat st;
@@ -218,6 +221,75 @@ TEST(PlatformFiles, WriteFileReplacesTheTargetWhole) {
   const std::string long_name(255, 'n');
   EXPECT_TRUE(write_file(dir + long_name, "x"));
   EXPECT_EQ(read_bytes(dir + long_name), "x");
+}
+
+// Files that belong together land together: when one of them can't be written or put
+// in place, none of them is, and nothing is left beside them.
+TEST(PlatformFiles, WriteFilesLandsAllOrNone) {
+  const std::string dir = fresh_dir("batch");
+  auto names = [&] { return sorted_names(dir); };
+  const struct {
+    const char* name;
+    std::string second;                  // the second file's path, below dir
+    std::function<void()> in_the_way;    // what makes it fail
+  } cases[] = {
+      {"a folder at the second target", "b.txt",
+       [&] { std::filesystem::create_directories(dir + "b.txt/x"); }},
+      {"no folder for the second", "none/b.txt", [] {}},
+      {"no name for the second", "", [] {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_bytes(dir + "a.png", "old picture");
+    c.in_the_way();
+    const std::vector<std::string> before = names();
+    size_t failed = 9;
+    EXPECT_FALSE(write_files({{dir + "a.png", "new picture"}, {dir + c.second, "new text"}}, &failed));
+    EXPECT_EQ(failed, 1u);
+    EXPECT_EQ(read_bytes(dir + "a.png"), "old picture");
+    EXPECT_EQ(names(), before);
+    std::filesystem::remove_all(dir + "b.txt");
+  }
+  // Both in place, in one call, each with its own mode.
+  ASSERT_TRUE(write_files({{dir + "a.png", "new picture", 0600}, {dir + "b.txt", "new text", 0640}}));
+  EXPECT_EQ(read_bytes(dir + "a.png"), "new picture");
+  EXPECT_EQ(read_bytes(dir + "b.txt"), "new text");
+  struct stat st;
+  ASSERT_EQ(::stat((dir + "b.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.png", "b.txt"}));
+}
+
+// A folder deleted whole leaves its place in one step: a link goes as a link, and a
+// folder that can't be moved (its parent can't be written) stays, all of it.
+TEST(PlatformFiles, DeleteTreeWholeTakesTheFolderOutOfSightFirst) {
+  const std::string dir = fresh_dir("whole");
+  std::filesystem::create_directories(dir + "lib/jig/sub");
+  write_bytes(dir + "lib/jig/1.png", "1");
+  write_bytes(dir + "lib/jig/sub/2.png", "2");
+  std::filesystem::create_directories(dir + "outside");
+  write_bytes(dir + "outside/keep.png", "keep");
+  std::filesystem::create_directory_symlink(dir + "outside", dir + "lib/link");
+  EXPECT_TRUE(delete_tree_whole(dir + "lib/jig/"));
+  EXPECT_TRUE(delete_tree_whole(dir + "lib/link"));
+  EXPECT_FALSE(delete_tree_whole(dir + "lib/nothing"));
+  bool ok = false;
+  EXPECT_TRUE(list_dir(dir + "lib", ok).empty());
+  EXPECT_EQ(read_bytes(dir + "outside/keep.png"), "keep");
+
+  // A parent the writer can't write to refuses the move, and nothing inside goes. Run
+  // as a user who doesn't own the folders, since root may write anywhere.
+  std::filesystem::create_directories(dir + "ro/jig");
+  write_bytes(dir + "ro/jig/1.png", "1");
+  ::chmod((dir + "ro").c_str(), 0555);
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
+        _exit(!delete_tree_whole(dir + "ro/jig") && file_exists(dir + "ro/jig/1.png") ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  ::chmod((dir + "ro").c_str(), 0755);
+  EXPECT_TRUE(list_dir(dir + "ro", ok) == std::vector<std::string>{"jig"});
 }
 
 TEST(PlatformFiles, PngSaveGoesThroughTheWriterAndReadsBack) {

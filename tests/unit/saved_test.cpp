@@ -1,6 +1,7 @@
 // Saving a jigsaw and resuming it: the file, the thumbnail, what comes back, and what
 // a save that can't be used leaves alone.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -130,8 +131,9 @@ TEST_F(SavedTest, AHundredPieceSaveIs705LinesAndComesBackExactly) {
   EXPECT_EQ(read_bytes(saved("hundred")).substr(0, 5), lines[0] + "\r\n");
   ASSERT_TRUE(read_lines(gsave_dir + "working_on.txt", lines));
   EXPECT_EQ(lines, (std::vector<std::string>{"hundred"}));
-  for (const std::string& f : {saved("hundred"), saved("hundred", ".png")})
-    EXPECT_EQ(mode_of(f), 0666u) << f;
+  // The player's alone, whatever the umask lets others have.
+  for (const std::string& f : {saved("hundred"), saved("hundred", ".png"), gsave_dir + "working_on.txt"})
+    EXPECT_EQ(mode_of(f), 0600u) << f;
   pixmap_type thumb;
   ASSERT_TRUE(png_load(saved("hundred", ".png"), thumb));
   EXPECT_EQ(thumb.w, 264);
@@ -291,35 +293,87 @@ TEST_F(SavedTest, SavingConfirmsWithMessageAndSound) {
   EXPECT_LE(headless_sound_loads("magic.wav"), 1);  // loaded once, then held
 }
 
-TEST_F(SavedTest, ASaveThatCantBeWrittenIsReportedAndNamesNothing) {
+// A save that can't be written whole is reported and lands nothing of itself: the last
+// save of that jigsaw, both its files, and working_on.txt stay as they were, and S says
+// nothing more. The picture goes first and the text last, so each can be what fails.
+TEST_F(SavedTest, ASaveThatCantBeWrittenIsReportedAndLandsNothing) {
   make_jigsaw("ok", 2, 2);
-  start("ok");
-  save1();
   make_jigsaw("blocked", 2, 2);
-  start("blocked");
-  // A folder where the saved file would go.
-  std::filesystem::create_directories(saved("blocked"));
-  gsave = 1;
-  gmessage.clear();
-  const int played = headless_sound_plays("magic.wav");
+  const struct {
+    const char* in_the_way;  // the file a folder stands in place of
+    const char* reported;
+  } cases[] = {{".txt", ".txt"}, {".png", ".png"}, {"", ".png"}};  // "": no save folder
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("in the way: ") + c.in_the_way);
+    const std::string save_folder = gsave_dir;
+    start("blocked");
+    lay_out(1);
+    save1();
+    start("ok");
+    save1();
+    std::string kept_txt = read_bytes(saved("blocked")), kept_png = read_bytes(saved("blocked", ".png"));
+    if (*c.in_the_way) {
+      std::filesystem::remove(saved("blocked", c.in_the_way));
+      std::filesystem::create_directories(saved("blocked", c.in_the_way));
+      (std::string(c.in_the_way) == ".txt" ? kept_txt : kept_png).clear();
+    }
+    start("blocked");
+    lay_out(2);
+    if (!*c.in_the_way) gsave_dir = root + "/gone/";
+    gsave = 1;
+    gmessage.clear();
+    glast_error.clear();
+    const int played = headless_sound_plays("magic.wav");
+    save1();
+    EXPECT_EQ(glast_error, "Unable to save to " + saved("blocked", c.reported));
+    EXPECT_EQ(gmessage, "");
+    EXPECT_EQ(headless_sound_plays("magic.wav"), played);
+    EXPECT_EQ(save(), 0);
+    gsave_dir = save_folder;
+    // The folder in the way reads as nothing.
+    for (const auto& [ext, kept] : {std::pair{".txt", kept_txt}, std::pair{".png", kept_png}})
+      EXPECT_EQ(is_dir(saved("blocked", ext)) ? "" : read_bytes(saved("blocked", ext)), kept) << ext;
+    std::vector<std::string> lines;
+    ASSERT_TRUE(read_lines(gsave_dir + "working_on.txt", lines));
+    EXPECT_EQ(lines, std::vector<std::string>{"ok"});
+    bool ok = false;
+    for (const std::string& n : list_dir(gsave_dir, ok)) EXPECT_FALSE(is_writer_temp(n)) << n;
+    std::filesystem::remove_all(saved("blocked"));
+    std::filesystem::remove_all(saved("blocked", ".png"));
+  }
+}
+
+// A file-size limit (ulimit -f) below a save's size: the save fails and says so, as on
+// a full disk, and the game goes on; the signal such a write raises would end it. Run
+// in a child that starts the game with the signal's default action, as a shell gives it.
+TEST_F(SavedTest, ASaveOverTheFileSizeLimitIsReportedNotFatal) {
+  make_jigsaw("limited", 2, 2);
+  start("limited");
+  lay_out(1);
   save1();
-  EXPECT_EQ(glast_error, "Unable to save to " + saved("blocked"));
-  EXPECT_EQ(gmessage, "");
-  EXPECT_EQ(headless_sound_plays("magic.wav"), played);
-  EXPECT_FALSE(file_exists(saved("blocked", ".png")));
-  std::vector<std::string> lines;
-  ASSERT_TRUE(read_lines(gsave_dir + "working_on.txt", lines));
-  EXPECT_EQ(lines[0], "ok");
-  // The thumbnail can't be written: the save fails, but its text is there to fetch.
-  std::filesystem::remove(saved("blocked"));
-  std::filesystem::create_directories(saved("blocked", ".png"));
-  EXPECT_EQ(save(), 0);
-  EXPECT_EQ(glast_error, "Unable to save to " + saved("blocked", ".png"));
-  // No save folder at all.
-  gsave_dir = root + "/gone/";
-  glast_error.clear();
-  save1();
-  EXPECT_EQ(glast_error, "Unable to save to " + root + "/gone/blocked.txt");
+  const std::string old_txt = read_bytes(saved("limited")), old_png = read_bytes(saved("limited", ".png"));
+  EXPECT_EXIT(
+      {
+        signal(SIGXFSZ, SIG_DFL);
+        start_game();
+        start("limited");
+        lay_out(2);
+        // Far below either file of the pair.
+        struct rlimit limit;
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlim_t unlimited = limit.rlim_cur;
+        limit.rlim_cur = 64;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+        const int wrote = save();
+        // The report goes to a file as well, which must take it.
+        limit.rlim_cur = unlimited;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        fprintf(stderr, "%s\n", glast_error.c_str());
+        _exit(wrote == 0 && glast_error.rfind("Unable to save to " + gsave_dir, 0) == 0 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "Unable to save to .*/limited\\.png");
+  EXPECT_EQ(read_bytes(saved("limited")), old_txt);
+  EXPECT_EQ(read_bytes(saved("limited", ".png")), old_png);
 }
 
 TEST_F(SavedTest, ALinkInTheSaveFolderIsReplacedNotFollowed) {
@@ -520,29 +574,17 @@ TEST_F(SavedTest, SavesKilledAtRandomMomentsLeaveOldOrNewNeverTorn) {
   int newer = 0, torn = 0, unusable = 0, lost = 0;
   for (int round = 0; round < kills; ++round) {
     const int first = (round + 1) * 100000;
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(ready[0]);
-      // Saves as fast as it can until it is killed; bounded in case nobody does.
-      for (int i = first; i < first + 5000; ++i) {
-        lay_out(i);
-        save1();
-        if (i == first && write(ready[1], "s", 1) != 1) _exit(1);
-      }
-      _exit(0);
-    }
-    close(ready[1]);
-    char c = 0;
-    const bool saved_once = read(ready[0], &c, 1) == 1;
-    close(ready[0]);
     const auto wait = std::uniform_int_distribution<long>(0, 2 * per_save.count())(rng);
-    std::this_thread::sleep_for(std::chrono::steady_clock::duration(wait));
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    // Saves as fast as it can until it is killed; bounded in case nobody does.
+    const bool saved_once = kill_child_after(
+        [&](int ready) {
+          for (int i = first; i < first + 5000; ++i) {
+            lay_out(i);
+            save1();
+            if (i == first && write(ready, "s", 1) != 1) _exit(1);
+          }
+        },
+        std::chrono::steady_clock::duration(wait));
     ASSERT_TRUE(saved_once) << "round " << round << ": the child never finished a save";
 
     // The text: exactly the file of one whole state, this round's first or a later one.

@@ -57,6 +57,66 @@ TEST_F(ShellTest, SaveFolderFollowsAnAbsoluteXdgDataHome) {
   EXPECT_FALSE(std::filesystem::exists("relative"));
 }
 
+// The save folder and the player's library are the player's alone: at start-up a
+// folder others may write into is closed to them, and any other keeps its mode.
+TEST_F(ShellTest, StartUpClosesThePlayersFoldersToOthers) {
+  const std::string lib = player_library();
+  std::filesystem::create_directories(lib);
+  const struct {
+    unsigned before, after;
+  } cases[] = {{0777, 0700}, {0770, 0700}, {0702, 0700}, {0755, 0755}, {0700, 0700}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    for (const std::string& dir : {gsave_dir, lib}) ASSERT_TRUE(set_mode(dir, c.before));
+    start_game();
+    EXPECT_EQ(mode_of(gsave_dir), c.after);
+    EXPECT_EQ(mode_of(lib), c.after);
+  }
+}
+
+// What a write or a kill cut short left under the game's own hidden names is gone at
+// the next start, in the save folder and in the player's library; anything else of a
+// like name (a link, the wrong kind of entry, a name that only looks like one) stays.
+TEST_F(ShellTest, StartUpSweepsWhatCutShortWritesAndKillsLeft) {
+  const std::string lib = player_library();
+  std::filesystem::create_directories(lib);
+  const std::string outside = root + "/outside.txt";
+  ASSERT_TRUE(write_lines(outside, {"keep"}));
+  const struct {
+    std::string path;
+    char kind;  // f: file, d: folder with a file in it, l: link to outside
+    bool swept;
+  } cases[] = {
+      {gsave_dir + ".A.txt.Xy12Z9", 'f', true},
+      {lib + ".pieces.txt.abcdef", 'f', true},
+      {lib + ".quarvel-gone-Q1w2E3", 'd', true},
+      {gsave_dir + ".quarvel-gone-zzzzzz", 'd', true},
+      {gsave_dir + ".A.txt.Xy12Z", 'f', false},        // five letters
+      {gsave_dir + ".A.png.abc_de", 'f', false},       // not a letter
+      {lib + ".quarvel-gone-abcdefg", 'd', false},     // seven
+      {lib + ".quarvel-gone-abcdef", 'f', false},      // a file, where the kill leaves folders
+      {lib + ".beach.txt.abcdef", 'd', false},         // a folder, where the writer leaves files
+      {gsave_dir + ".B.txt.ABCDEF", 'l', false},
+      {lib + ".quarvel-gone-ABCDEF", 'l', false},
+      {lib + ".beach.tmp-abcdef", 'd', false},         // a cut under way
+      {gsave_dir + "A.txt", 'f', false},
+  };
+  for (const auto& c : cases) {
+    if (c.kind == 'f') {
+      ASSERT_TRUE(write_lines(c.path, {"x"}));
+    }
+    if (c.kind == 'd') {
+      std::filesystem::create_directories(c.path);
+      ASSERT_TRUE(write_lines(c.path + "/1.png", {"x"}));
+    }
+    if (c.kind == 'l') std::filesystem::create_symlink(outside, c.path);
+  }
+  start_game();
+  for (const auto& c : cases)
+    EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(c.path)), !c.swept) << c.path;
+  EXPECT_TRUE(file_exists(outside));
+}
+
 TEST_F(ShellTest, FirstRunCopiesTheNamedJigsawsIntoTheSharedTree) {
   // A library without the built-in jigsaw's pieces.txt, and a shared root of our own.
   const std::string lib = root + "/firstrun/";

@@ -4,6 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <random>
+
 #include "game_fixture.h"
 #include "library/library.h"
 
@@ -342,6 +346,81 @@ TEST_F(LibraryTest, KillingStaysInsideTheLibraryAndTheSaveFolder) {
   EXPECT_EQ(glast_error, "Unable to delete " + gsave_dir + "B.png");
   EXPECT_TRUE(file_exists(gsave_dir + "B.txt"));
   EXPECT_FALSE(file_exists(folder("B")));
+}
+
+// A kill cut short at any moment (a crash, a power cut, the player's own kill -9) leaves
+// every jigsaw the library lists whole: it starts. Each round cuts two jigsaws of many
+// pieces, kills both in a child and ends the child at a random moment of that kill.
+// QV_KILLS sets the number of rounds for a long run.
+TEST_F(LibraryTest, KillsCutShortAtRandomMomentsLeaveNoTornJigsaw) {
+  const char* env = std::getenv("QV_KILLS");
+  const int kills = env && std::atoi(env) > 0 ? std::atoi(env) : 20;
+  auto cut_round = [&](int round) {
+    std::vector<std::string> names;
+    for (const char* suffix : {"a", "b"}) {
+      names.push_back("r" + std::to_string(round) + suffix);
+      make_jigsaw(names.back(), 8, 8, 20);
+    }
+    return names;
+  };
+  auto mark = [](const std::vector<std::string>& names) {
+    gstate = "delete1";
+    gnew_page = 0;
+    new_init();
+    for (size_t i = 1; i < gnew_list.size(); ++i)
+      gnew_list[i].marked = std::find(names.begin(), names.end(), gnew_list[i].qv) != names.end();
+  };
+  // How long a whole kill of a round takes here, so the kills spread over all of it.
+  mark(cut_round(-1));
+  const auto t0 = std::chrono::steady_clock::now();
+  delete_k();
+  const auto per_kill = std::chrono::steady_clock::now() - t0;
+  ASSERT_EQ(glast_error, "");
+
+  std::mt19937 rng(20260517);
+  int torn = 0, killed = 0, whole = 0, set_aside = 0;
+  for (int round = 0; round < kills; ++round) {
+    const std::vector<std::string> names = cut_round(round);
+    mark(names);
+    const auto wait = std::uniform_int_distribution<long>(0, per_kill.count() * 3 / 2)(rng);
+    const bool started = kill_child_after(
+        [](int ready) {
+          if (write(ready, "k", 1) != 1) _exit(1);
+          delete_k();
+        },
+        std::chrono::steady_clock::duration(wait));
+    ASSERT_TRUE(started) << "round " << round;
+
+    // Start-up sweeps what the cut-short kill left; then every listed jigsaw starts.
+    bool ok = false;
+    for (const std::string& n : list_dir(gnew + "jigsaws", ok)) set_aside += is_set_aside(n);
+    sweep_leftovers();
+    gnew_page = 0;
+    new_init();
+    for (int i = 1; i <= gnew_last; ++i) {
+      glast_error.clear();
+      if (load_fixed(gnew_list[i].qv) != 1) {
+        ++torn;
+        ADD_FAILURE() << "round " << round << ": " << glast_error;
+      }
+    }
+    for (const std::string& n : names) {
+      if (is_dir(folder(n))) {
+        ++whole;
+        delete_tree(folder(n));
+      } else {
+        ++killed;
+      }
+    }
+    for (const std::string& n : list_dir(gnew + "jigsaws", ok))
+      EXPECT_NE(n[0], '.') << "round " << round << ": " << n << " left after start-up";
+  }
+  EXPECT_EQ(torn, 0);
+  RecordProperty("kills", kills);
+  RecordProperty("torn", torn);
+  std::printf("%d kills cut short: %d jigsaws killed (%d cut short while deleting), %d left "
+              "whole, %d torn\n",
+              kills, killed, set_aside, whole, torn);
 }
 
 // The library installed where the player can't write: each marked jigsaw is reported,

@@ -220,8 +220,12 @@ std::string cut_plain_name(const std::string& path) {
       base += '_';
   }
   while (!base.empty() && base.back() == '_') base.pop_back();
+  if (base.empty()) return "photo";
+  // Names beginning "0000" belong to the game's own jigsaws, which the kill leaves
+  // alone; a player's jigsaw named so could never be killed.
+  if (base.compare(0, 4, "0000") == 0) base = "photo_" + base;
   if (base.size() > 40) base.resize(40);
-  return base.empty() ? "photo" : base;
+  return base;
 }
 
 std::string cut_player_library() { return user_data_home() + "/Vellmoor/Quarvel/jigsaws/"; }

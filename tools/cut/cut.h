@@ -44,7 +44,8 @@ bool load_picture(const std::string& path, pixmap_type& out, std::string& err);
 std::string cut_file_stem(const std::string& path);
 // A jigsaw name for the picture file at `path`: its own name with letters, digits, "-"
 // and "_" kept and every other run of characters made one "_", at most 40 characters;
-// "photo" when nothing is left.
+// "photo" when nothing is left. Never one beginning "0000", the game's own jigsaws'
+// mark: such a name gets "photo_" in front.
 std::string cut_plain_name(const std::string& path);
 // The player's library, where quarvel-cut writes by default and the game's players'
 // own jigsaws live; ends with "/".
