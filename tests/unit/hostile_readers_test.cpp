@@ -93,6 +93,34 @@ TEST_F(HostileReaders, PicturesThatWouldHangOrBloatTheCutterAreRefusedInBoundedM
   }
 }
 
+// A BMP decodes only when it holds the rows its header claims (run-length coded ones
+// aside): SDL would make the missing rows up, 53 MB of pixels from 31 bytes.
+TEST_F(HostileReaders, BmpsThatClaimMoreRowsThanTheyHoldAreRefused) {
+  const std::string corpus = std::string(QV_SOURCE_DIR) + "/fuzz/corpus/bmp/";
+  const std::string rgb = read_all(corpus + "rgb24.bmp");
+  // Found by the fuzzer: a 1-bit 1792 x 7424 header and nothing after it.
+  const std::string claims = read_all(corpus + "short_1792x7424.bmp");
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool decodes;
+  } cases[] = {
+      {"7 x 5 at 24 bits, whole", rgb, true},
+      {"the same a byte short", rgb.substr(0, rgb.size() - 1), false},
+      {"1792 x 7424 in 31 bytes", claims, false},
+      {"7 x 5 run-length coded", read_all(corpus + "rle8.bmp"), true},
+  };
+  for (const auto& c : cases) {
+    pixmap_type pm;
+    std::string why;
+    EXPECT_EQ(pixmap_decode(c.bytes, "x.bmp", pm, &why), c.decodes) << c.what << ": " << why;
+    if (!c.decodes) {
+      EXPECT_EQ(why, "x.bmp: the file is shorter than its pixels") << c.what;
+      EXPECT_TRUE(pm.rgba.empty()) << c.what;
+    }
+  }
+}
+
 // What may stand where a sound or a font should be. Each case makes it at path.
 struct thing_type {
   const char* what;
