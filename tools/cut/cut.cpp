@@ -97,8 +97,12 @@ static void jpeg_quiet(j_common_ptr info, int level) {
 static void jpeg_watch(j_common_ptr info) {
   const auto* d = reinterpret_cast<j_decompress_ptr>(info);
   const auto* w = reinterpret_cast<const jpeg_watch_type*>(info->progress);
-  if (d->input_scan_number > cut_max_jpeg_scans)
-    jpeg_refuse(info, ("more than " + std::to_string(cut_max_jpeg_scans) + " scans").c_str());
+  if (d->input_scan_number > cut_max_jpeg_scans) {
+    // Formatted in place: the jump would skip a std::string's destructor.
+    char text[40];
+    std::snprintf(text, sizeof text, "more than %d scans", cut_max_jpeg_scans);
+    jpeg_refuse(info, text);
+  }
   if (*w->cancelled && (*w->cancelled)()) jpeg_refuse(info, "cancelled");
 }
 
