@@ -119,10 +119,11 @@ int start_afresh(const std::string& name, int kept_colour);
 // ---- the player's own photos
 // A JPEG or PNG dropped onto the window: cut into about 96 pieces in the player's
 // library and started; a file that can't be made a jigsaw is reported, and the table and
-// the library stay as they were.
+// the library stay as they were. Escape while it works stops it the same way, with the
+// notice "Photo not made".
 void drop_photo(const std::string& path);
 // Cuts the photo at `path` into the player's library; its new name in `name`. 0, with
-// the reason in `why`, when it can't.
+// the reason in `why`, when it can't; -1 when Escape stopped it (nothing written).
 int make_photo_jigsaw(const std::string& path, std::string& name, std::string& why);
 // The library name for a photo file: its own name made plain (letters, digits, "-",
 // "_") and unique among the jigsaws of both libraries.

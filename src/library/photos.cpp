@@ -47,8 +47,12 @@ int photo_pieces(int w, int h) {
 }
 
 int make_photo_jigsaw(const std::string& path, std::string& name, std::string& why) {
+  // Escape stops the work at the next row or piece; the cut then leaves nothing behind.
+  bool stopped = false;
+  const cut_cancel cancelled = [&] { return stopped || (stopped = busy_escape()); };
   pixmap_type picture;
-  if (!load_picture(path, picture, why)) {
+  if (!load_picture(path, picture, why, cancelled)) {
+    if (stopped) return -1;
     // The reason names the file by its whole path; the player knows it by its name.
     if (why.compare(0, path.size() + 2, path + ": ") == 0) why.erase(0, path.size() + 2);
     return 0;
@@ -70,7 +74,7 @@ int make_photo_jigsaw(const std::string& path, std::string& name, std::string& w
   opt.seed = static_cast<uint32_t>(millisecs());
   // Cut beside the library and renamed into place: a failure (a full disk) leaves no
   // half-made jigsaw behind.
-  if (!cut_jigsaw(picture, library + name, opt, why)) return 0;
+  if (!cut_jigsaw(picture, library + name, opt, why, cancelled)) return stopped ? -1 : 0;
   return 1;
 }
 
@@ -84,7 +88,13 @@ void drop_photo(const std::string& path) {
   }
   please_wait("please wait");
   std::string name, why;
-  if (!make_photo_jigsaw(path, name, why)) {
+  const int made = make_photo_jigsaw(path, name, why);
+  if (made < 0) {
+    // The player stopped it: that needs no report to wait on, only a word that it is off.
+    gmessage = "Photo not made";
+    return;
+  }
+  if (made == 0) {
     // The jigsaw on the table, and the screen the player was on, stay as they were.
     error_exit("Can't make a jigsaw of " + cut_file_stem(path) + ": " + why);
     return;

@@ -33,8 +33,18 @@
 struct sound_rec {
   Mix_Chunk* chunk = nullptr;  // nullptr: no audio device, the sound plays silently
   Mix_Music* music = nullptr;  // streamed instead of decoded: see above
-  std::string name;            // the file's name, for the headless counts
+  // The music file's bytes, which the stream reads as it plays: freed only after music.
+  std::string bytes;
+  std::string name;  // the file's name, for the headless counts
 };
+
+// Sound files are read whole through read_file, like every file from outside, so a
+// FIFO, a device or a link to /dev/zero in the data folder is silence, not a start-up
+// that hangs or a stream that grows without end. Music: a Vorbis stream at 128 kbit/s
+// runs 17 minutes in 16 MiB, several times any tune of ours. Effects are decoded whole
+// when loaded: 4 MiB of WAV is 24 s of CD-quality stereo, and ours last under a second.
+static const size_t max_music_bytes = 16 << 20;
+static const size_t max_effect_bytes = 4 << 20;
 
 static bool g_audio_open = false;
 static std::vector<sound_rec*> g_sounds;  // freed at platform_quit
@@ -193,16 +203,22 @@ static bool is_music(const std::string& name) {
 
 sound load_sound(const std::string& path) {
   if (!g_platform.up) return nullptr;
-  if (!file_exists(path) || is_dir(path)) return nullptr;
+  const std::string name = file_name_of(path);
+  const bool music = is_music(name);
+  std::string bytes;
+  if (!read_file(path, bytes, music ? max_music_bytes : max_effect_bytes)) return nullptr;
   sound_rec* s = new sound_rec;
-  s->name = file_name_of(path);
+  s->name = name;
   if (g_platform.kind == backend_kind::headless) {
     ++g_loads[s->name];
   } else if (device_awake()) {  // the mixer converts a sound for the open device
-    if (is_music(s->name))
-      s->music = Mix_LoadMUS_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);  // known by content
-    else
-      s->chunk = Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
+    const int n = static_cast<int>(bytes.size());
+    if (music) {  // the format is known by content
+      s->bytes = std::move(bytes);
+      s->music = Mix_LoadMUS_RW(SDL_RWFromConstMem(s->bytes.data(), n), 1);
+    } else {
+      s->chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), n), 1);
+    }
     if (!s->chunk && !s->music) {
       delete s;
       return nullptr;

@@ -48,6 +48,8 @@ static int g_mouse_x = 0, g_mouse_y = 0;  // headless pointer, logical
 static bool g_quit = false;
 static bool g_timer_started = false;
 static int g_tick_ms = 20;
+static int g_busy_escape_in = 0;  // headless: busy_escape() calls until Escape, 0: none
+static Uint32 g_busy_looked = 0;  // desktop: when busy_escape last looked at the queue
 
 static Uint32 g_next_tick = 0;  // SDL ticks at which the next tick is due
 static std::atomic<bool> g_motion_queued{false};
@@ -105,6 +107,8 @@ bool events_init(std::string& why) {
   g_still_ticks = 0;
   g_woke = woke_by::input;
   g_tick_moved = false;
+  g_busy_escape_in = 0;
+  g_busy_looked = 0;
   (void)why;
   if (g_platform.kind == backend_kind::headless) return true;
   SDL_SetEventFilter(motion_filter, nullptr);
@@ -443,6 +447,33 @@ void wait_key() {
 }
 
 bool quit_requested() { return g_quit; }
+
+bool busy_escape() {
+  if (g_platform.kind == backend_kind::headless) {
+    if (g_quit) return true;
+    return g_busy_escape_in > 0 && --g_busy_escape_in == 0;
+  }
+  // Pumping reads the X connection: every row of a big picture would cost more in
+  // looking than in decoding. A stop 40 ms late is still at once to the player.
+  const Uint32 now = SDL_GetTicks();
+  if (g_busy_looked != 0 && now - g_busy_looked < 40) return false;
+  g_busy_looked = now;
+  SDL_PumpEvents();
+  // Left in the queue: the main loop takes it and ends the game as it always does.
+  if (g_quit || SDL_HasEvent(SDL_QUIT)) return true;
+  SDL_Event keys[32];
+  const int n = SDL_PeepEvents(keys, 32, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN);
+  for (int i = 0; i < n; ++i)
+    if (keys[i].key.keysym.sym == SDLK_ESCAPE) {
+      // Keys pressed while the game could not answer are dropped with it: the Escape
+      // has done its work, and must not go on to leave the table as well.
+      SDL_FlushEvent(SDL_KEYDOWN);
+      return true;
+    }
+  return false;
+}
+
+void headless_busy_escape(int n) { g_busy_escape_in = n > 0 ? n : 0; }
 
 void headless_push(const event_type& ev) {
   queued_type q;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
@@ -288,9 +289,38 @@ static bool bmp_size_ok(const std::string& bytes) {
   return w > 0 && h > 0 && w <= max_side && h <= max_side;
 }
 
+// Whether an uncompressed BMP holds the rows its header claims. SDL decodes one that
+// ends early as if the rest were there: 31 bytes made a 1792 x 7424 picture, 53 MB of
+// pixels from nothing. Run-length coded ones (compression 1 and 2) may rightly hold
+// far fewer bytes than pixels; their sides are capped all the same.
+static bool bmp_rows_held(const std::string& bytes) {
+  auto u16 = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8;
+  };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  const uint32_t header = u32(14);
+  uint64_t w, h, bits;
+  if (header == 12) {
+    w = u16(18);
+    h = u16(20);
+    bits = u16(24);
+  } else {
+    if (bytes.size() < 34) return false;
+    const uint32_t compression = u32(30);
+    if (compression == 1 || compression == 2) return true;
+    w = u32(18);
+    h = static_cast<uint64_t>(std::abs(static_cast<int64_t>(static_cast<int32_t>(u32(22)))));
+    bits = u16(28);
+  }
+  const uint64_t row = (w * bits + 31) / 32 * 4;  // rows are padded to 4 bytes
+  return u32(10) + row * h <= bytes.size();  // the rows start where the header says
+}
+
 static bool bmp_decode(const std::string& bytes, const std::string& path, pixmap_type& out,
                        std::string* why) {
   if (!bmp_size_ok(bytes)) return set_why(why, path + ": image size out of range");
+  if (!bmp_rows_held(bytes)) return set_why(why, path + ": the file is shorter than its pixels");
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   SDL_Surface* s = rw ? SDL_LoadBMP_RW(rw, 1) : nullptr;
   if (!s) return set_why(why, path + ": " + SDL_GetError());

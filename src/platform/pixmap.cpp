@@ -34,6 +34,7 @@ void png_warning_fn(png_structp, png_const_charp) {}
 struct mem_reader {
   const std::string* bytes;
   size_t at;
+  const std::function<bool()>* cancelled;  // asked after each row
 };
 
 void read_mem(png_structp png, png_bytep out, png_size_t n) {
@@ -43,12 +44,46 @@ void read_mem(png_structp png, png_bytep out, png_size_t n) {
   r->at += n;
 }
 
+void row_done(png_structp png, png_uint_32, int) {
+  const auto* r = static_cast<mem_reader*>(png_get_io_ptr(png));
+  if (*r->cancelled && (*r->cancelled)()) png_error(png, "cancelled");
+}
+
 void write_mem(png_structp png, png_bytep data, png_size_t n) {
   auto* out = static_cast<std::string*>(png_get_io_ptr(png));
   out->append(reinterpret_cast<const char*>(data), n);
 }
 
 void flush_mem(png_structp) {}
+
+uint32_t be32(const std::string& bytes, size_t at) {
+  const auto* b = reinterpret_cast<const uint8_t*>(bytes.data()) + at;
+  return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
+         static_cast<uint32_t>(b[2]) << 8 | b[3];
+}
+
+// libpng allocates (and clears) the room a chunk's length asks for before it reads a
+// byte of it, whatever png_set_chunk_malloc_max says: a 54-byte file whose text chunk
+// claims 2 GB took 2 GB and twenty seconds. So every PNG is walked chunk by chunk first,
+// and a chunk that runs past the end of the bytes, or any chunk but the pixel data
+// longer than max_chunk_bytes, is refused before libpng sees the file. IDAT may be
+// long, since it is read in pieces, and it can't be longer than the file, which
+// max_image_bytes already caps. The walk stops at IEND; what follows it libpng never
+// reads either. "" when the chunks pass, else what is wrong.
+std::string chunk_walk(const std::string& bytes) {
+  size_t at = 8;
+  while (at < bytes.size()) {
+    if (bytes.size() - at < 12) return "a chunk runs past the end of the file";
+    const uint32_t len = be32(bytes, at);
+    if (len > bytes.size() - at - 12) return "a chunk runs past the end of the file";
+    const char* type = bytes.data() + at + 4;
+    if (len > max_chunk_bytes && std::memcmp(type, "IDAT", 4) != 0)
+      return "a chunk of " + std::to_string(len) + " bytes";
+    if (std::memcmp(type, "IEND", 4) == 0) break;
+    at += 12 + static_cast<size_t>(len);
+  }
+  return "";
+}
 
 }  // namespace
 
@@ -62,9 +97,13 @@ bool png_load(const std::string& path, pixmap_type& out, std::string* why) {
 }
 
 bool png_decode(const std::string& bytes, const std::string& name, pixmap_type& out,
-                std::string* why) {
+                std::string* why, const std::function<bool()>& cancelled) {
   if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0) {
     set_why(why, name + " is not a PNG file");
+    return false;
+  }
+  if (const std::string damage = chunk_walk(bytes); !damage.empty()) {
+    set_why(why, name + ": damaged PNG: " + damage);
     return false;
   }
   std::string err;
@@ -79,13 +118,14 @@ bool png_decode(const std::string& bytes, const std::string& name, pixmap_type& 
   // between it and a possible error.
   pixmap_type pm;
   std::vector<png_bytep> rows;
-  mem_reader reader{&bytes, 8};
+  mem_reader reader{&bytes, 8, &cancelled};
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     set_why(why, name + ": " + (err.empty() ? std::string("corrupt PNG") : err));
     return false;
   }
   png_set_read_fn(png, &reader, read_mem);
+  if (cancelled) png_set_read_status_fn(png, row_done);
   png_set_sig_bytes(png, 8);
   png_set_user_limits(png, max_side, max_side);
   png_set_chunk_malloc_max(png, max_chunk_bytes);
@@ -120,18 +160,15 @@ bool png_decode(const std::string& bytes, const std::string& name, pixmap_type& 
 bool png_intact(const std::string& bytes) {
   if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0)
     return false;
-  auto be32 = [&](size_t at) {
-    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data()) + at;
-    return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
-           static_cast<uint32_t>(b[2]) << 8 | b[3];
-  };
+  // A file that decoding would refuse is not intact, however right its sums.
+  if (!chunk_walk(bytes).empty()) return false;
   for (size_t at = 8; bytes.size() - at >= 12;) {
-    const uint32_t len = be32(at);
+    const uint32_t len = be32(bytes, at);
     if (len > bytes.size() - at - 12) return false;
     const char* type = bytes.data() + at + 4;
     if (at == 8 && std::memcmp(type, "IHDR", 4) != 0) return false;
     const uLong sum = crc32(0, reinterpret_cast<const Bytef*>(type), len + 4);
-    if (sum != be32(at + 8 + len)) return false;
+    if (sum != be32(bytes, at + 8 + len)) return false;
     if (std::memcmp(type, "IEND", 4) == 0) return true;
     at += 12 + static_cast<size_t>(len);
   }

@@ -34,11 +34,15 @@ constexpr size_t max_image_bytes = 16 << 20;
 // not PNG, are corrupt or truncated, are not regular files or are larger than
 // max_image_bytes, or are larger than 8192 pixels on a side.
 bool png_load(const std::string& path, pixmap_type& out, std::string* why = nullptr);
-// The same for a PNG already in memory; name is used in the reason.
+// The same for a PNG already in memory; name is used in the reason. Every PNG passes
+// a walk of its chunks first: one that runs past the end of the bytes, or any but the
+// pixel data (IDAT) longer than 1 MiB, is refused as damaged before libpng sees it.
+// `cancelled`, when given, is asked after each row; true stops the decode (false).
 bool png_decode(const std::string& bytes, const std::string& name, pixmap_type& out,
-                std::string* why = nullptr);
-// Every chunk whole with its check sum right, the header first and the end last: what
-// a file cut short or damaged on disk fails, found without inflating a pixel.
+                std::string* why = nullptr, const std::function<bool()>& cancelled = {});
+// Every chunk whole with its check sum right, the header first and the end last, and
+// the chunk walk of png_decode passed: what a file cut short or damaged on disk fails,
+// found without inflating a pixel.
 bool png_intact(const std::string& bytes);
 // Encodes RGBA PNG at zlib level 0..9 into bytes.
 bool png_encode(const pixmap_type& pm, int level, std::string& bytes);
@@ -300,6 +304,11 @@ void hide_pointer();
 void move_pointer(int x, int y);
 void wait_key();  // blocks until a key is pressed
 bool quit_requested();
+// For work that holds the main loop (a dropped photo decoding and being cut): true when
+// the player has pressed Escape, or asked to quit, since the work began. Cheap enough to
+// ask after every row: the desktop looks at its events at most every 40 ms. The Escape
+// press is taken; a quit request stays queued for the main loop, so it is not lost.
+bool busy_escape();
 
 // ---------------------------------------------------------------- audio
 struct sound_rec;
@@ -321,6 +330,9 @@ void headless_push(const event_type& ev);
 void headless_push_motion(int x, int y);
 void headless_push_drop(const std::string& path);  // a file dropped onto the window  // moves the pointer when it is taken
 int headless_queue_size();
+// Escape pressed while the game is busy: the n-th busy_escape() from now sees it (n >= 1;
+// 0 takes back one not yet seen).
+void headless_busy_escape(int n);
 void headless_set_modes(const std::vector<display_mode>& modes);
 void headless_fail_display(bool fail);  // the next display_open fails
 // Both backends: while on, every full-screen open fails as on a screen that can't show

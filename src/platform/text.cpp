@@ -11,6 +11,9 @@
 
 struct font_rec {
   TTF_Font* f = nullptr;
+  // The font file's bytes: FreeType reads glyphs from them as texts need them, so they
+  // live as long as f.
+  std::string bytes;
   std::unordered_map<std::string, image_rec*> cache;
   // Measured sizes: the game lays out the same texts every pass, and measuring shapes
   // the text anew each time (most of what a pass at rest cost).
@@ -26,12 +29,24 @@ static size_t g_cached = 0;
 // (a clock, a counter) must not grow memory without end.
 static const size_t max_cached = 2048;
 
+// Read whole through read_file like every file from outside: a FIFO or a device where
+// a font should be is a missing font (the default font stands in), not a start that
+// hangs. Fonts that cover many scripts run to 10-20 MB; ours are under 1 MB.
+static const size_t max_font_bytes = 32 << 20;
+
 font load_font(const std::string& path, int pixels) {
   if (!g_platform.up || pixels <= 0) return nullptr;
-  TTF_Font* f = TTF_OpenFont(path.c_str(), pixels);
-  if (!f) return nullptr;
   font_rec* rec = new font_rec;
-  rec->f = f;
+  if (!read_file(path, rec->bytes, max_font_bytes)) {
+    delete rec;
+    return nullptr;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(rec->bytes.data(), static_cast<int>(rec->bytes.size()));
+  rec->f = rw ? TTF_OpenFontRW(rw, 1, pixels) : nullptr;
+  if (!rec->f) {
+    delete rec;
+    return nullptr;
+  }
   g_fonts.push_back(rec);
   return rec;
 }

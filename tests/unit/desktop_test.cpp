@@ -238,6 +238,41 @@ TEST_F(DesktopTest, TheDeviceNapsThroughSilenceAndEverySoundStillPlays) {
 
 // ---------------------------------------------------------------- the window
 
+// Busy work asks for Escape from SDL's own queue: other keys are no stop, an Escape is
+// (and is taken, with the keys pressed while the game could not answer), and a quit
+// request stops the work too but stays queued for the main loop.
+TEST_F(DesktopTest, BusyWorkSeesEscapeAndKeepsAQuitRequest) {
+  start_platform();
+  std::string why;
+  ASSERT_TRUE(display_open(320, 240, 0, 0, true, "busy", why)) << why;
+  auto press = [](SDL_Keycode k) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = k;
+    SDL_PushEvent(&e);
+  };
+  auto look = [] {
+    SDL_Delay(50);  // past the pause between two looks
+    return busy_escape();
+  };
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  press(SDLK_a);
+  EXPECT_FALSE(look());
+  press(SDLK_ESCAPE);
+  EXPECT_TRUE(look());
+  EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN), 0);
+  EXPECT_FALSE(look());
+  SDL_Event q{};
+  q.type = SDL_QUIT;
+  SDL_PushEvent(&q);
+  EXPECT_TRUE(look());
+  event_type ev;
+  bool quit_seen = false;
+  while (poll_event(ev)) quit_seen |= ev.kind == ev_kind::quit;
+  EXPECT_TRUE(quit_seen);
+  EXPECT_TRUE(quit_requested());
+}
+
 TEST_F(DesktopTest, ResizedWindowLetterboxesAndThePointerFollows) {
   start_platform();
   std::string why;

@@ -5,7 +5,9 @@
 
 #include <fstream>
 
+#include "cut/cut.h"
 #include "game_fixture.h"
+#include "hostile_pictures.h"
 #include "library/library.h"
 
 namespace {
@@ -92,6 +94,13 @@ TEST_F(PhotoTest, BadInputLeavesLibraryAndTableAlone) {
   write_all(dir + "cut_png.png", png.substr(0, png.size() / 2));
   const std::string jpeg = read_all(std::string(QV_SOURCE_DIR) + "/data-src/pictures/bison.jpg");
   write_all(dir + "cut_jpeg.jpg", jpeg.substr(0, jpeg.size() / 2));
+  // 54 bytes whose text chunk claims 2 GB: libpng would allocate and clear it all.
+  write_all(dir + "text_chunk.png", hostile::png_with_chunk("tEXt", 0x7fffffff, 13));
+  write_all(dir + "big_profile.png", hostile::png_with_chunk("iCCP", (1 << 20) + 1, (1 << 20) + 5));
+  write_all(dir + "short_idat.png", hostile::png_with_chunk("IDAT", 1000, 10));
+  write_all(dir + "rescanned.jpg", hostile::progressive_jpeg(640, 480, 150, hostile::rescan::full));
+  write_all(dir + "rerefined.jpg",
+            hostile::progressive_jpeg(640, 480, 3, hostile::rescan::refinement));
 
   const struct {
     const char* file;
@@ -105,6 +114,11 @@ TEST_F(PhotoTest, BadInputLeavesLibraryAndTableAlone) {
       {"wide.png", "larger than 8192 pixels on a side"},
       {"cut_png.png", "damaged or cut short"},
       {"cut_jpeg.jpg", "cut short"},
+      {"text_chunk.png", "damaged or cut short"},
+      {"big_profile.png", "damaged or cut short"},
+      {"short_idat.png", "damaged or cut short"},
+      {"rescanned.jpg", "bad JPEG: more than 100 scans"},
+      {"rerefined.jpg", "bad JPEG: Inconsistent progression sequence"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -138,6 +152,62 @@ TEST_F(PhotoTest, AFullDiskLeavesNothingHalfWritten) {
   EXPECT_TRUE(library_entries().empty());
   EXPECT_EQ(gname, "0001a");
   EXPECT_EQ(gpiece[2].x, 321);
+}
+
+// Escape, seen at any look while the photo decodes or is cut, stops it: no jigsaw, no
+// folder left aside, the table as it was, and a notice instead of a report to wait on.
+TEST_F(PhotoTest, EscapeStopsAPhotoAtAnyPointWithNothingWritten) {
+  write_png(root + "/beach.png", 400, 300, 30, 120, 200);
+  write_all(root + "/beach.jpg",
+            read_all(std::string(QV_SOURCE_DIR) + "/data-src/pictures/bison.jpg"));
+  // The looks each photo costs, counted on the cutter's own calls: those of the decode,
+  // then those of the cut.
+  struct looks_type {
+    int decode = 0, all = 0;
+  };
+  auto count = [&](const std::string& path) {
+    looks_type n;
+    pixmap_type pic;
+    std::string err;
+    const cut_cancel counting = [&] { return ++n.all, false; };
+    EXPECT_TRUE(load_picture(path, pic, err, counting)) << err;
+    n.decode = n.all;
+    cut_options opt;
+    opt.pieces = photo_pieces(pic.w, pic.h);
+    EXPECT_TRUE(cut_jigsaw(pic, root + "/counted", opt, err, counting)) << err;
+    return n;
+  };
+  for (const char* file : {"beach.png", "beach.jpg"}) {
+    const std::string path = root + "/" + file;
+    const looks_type n = count(path);
+    ASSERT_GT(n.decode, 2) << file;
+    ASSERT_GT(n.all, n.decode + 2) << file;
+    for (const int at : {1, n.decode / 2, n.decode, n.decode + 1, n.all - 1, n.all}) {
+      SCOPED_TRACE(std::string(file) + ", look " + std::to_string(at));
+      glast_error.clear();
+      gmessage.clear();
+      headless_busy_escape(at);
+      drop_photo(path);
+      EXPECT_EQ(gmessage, "Photo not made");
+      EXPECT_EQ(glast_error, "");
+      EXPECT_TRUE(library_entries().empty());
+      EXPECT_EQ(gname, "0001a");
+      EXPECT_EQ(gstate, "jigsaw");
+      EXPECT_EQ(gpiece[2].x, 321);
+    }
+    // An Escape that comes after the last look is not seen: the photo is made.
+    headless_busy_escape(n.all + 1);
+    drop_photo(path);
+    headless_busy_escape(0);
+    EXPECT_EQ(glast_error, "") << file;
+    EXPECT_EQ(gname, "beach") << file;
+    delete0("beach");
+    ASSERT_TRUE(library_entries().empty()) << file;
+    ASSERT_EQ(load_fixed("0001a"), 1);
+    gname = "0001a";
+    gstate = "jigsaw";
+    gpiece[2].x = 321;
+  }
 }
 
 TEST_F(PhotoTest, ALibraryThatCantBeMadeIsReported) {

@@ -61,6 +61,14 @@ struct jpeg_error_type {
   char text[JMSG_LENGTH_MAX];
 };
 
+// libjpeg calls the progress monitor before every row of input it takes in, in every
+// scan, and before every row it hands out: where a decode that takes long can be
+// stopped, and where the scans are counted.
+struct jpeg_watch_type {
+  jpeg_progress_mgr mgr;  // first: libjpeg hands back a pointer to it
+  const cut_cancel* cancelled;
+};
+
 }  // namespace
 
 // libjpeg's default error handler calls exit(); a bad file must be a message instead.
@@ -70,36 +78,59 @@ static void jpeg_error_jump(j_common_ptr info) {
   longjmp(e->jump, 1);
 }
 
-// Warnings are not shown, but a file that ends early is a broken picture, not a grey one.
-static void jpeg_quiet(j_common_ptr info, int level) {
-  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) info->err->num_warnings++;
+static void jpeg_refuse(j_common_ptr info, const char* text) {
+  auto* e = reinterpret_cast<jpeg_error_type*>(info->err);
+  std::snprintf(e->text, sizeof e->text, "%s", text);
+  longjmp(e->jump, 1);
 }
 
-static bool load_jpeg(const std::string& path, pixmap_type& out, std::string& err) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    err = "can't open " + path + ": " + std::strerror(errno);
-    return false;
+// Warnings are not shown, but a file that ends early is a broken picture, not a grey
+// one. A scan that refines bits a scan before it already gave (or skips some) is not
+// a picture either: it is how a small file makes the decoder pass over the whole
+// picture again and again, so it ends the decode like an error.
+static void jpeg_quiet(j_common_ptr info, int level) {
+  if (level >= 0) return;
+  if (info->err->msg_code == JWRN_JPEG_EOF) info->err->num_warnings++;
+  if (info->err->msg_code == JWRN_BOGUS_PROGRESSION) jpeg_error_jump(info);
+}
+
+static void jpeg_watch(j_common_ptr info) {
+  const auto* d = reinterpret_cast<j_decompress_ptr>(info);
+  const auto* w = reinterpret_cast<const jpeg_watch_type*>(info->progress);
+  if (d->input_scan_number > cut_max_jpeg_scans) {
+    // Formatted in place: the jump would skip a std::string's destructor.
+    char text[40];
+    std::snprintf(text, sizeof text, "more than %d scans", cut_max_jpeg_scans);
+    jpeg_refuse(info, text);
   }
+  if (*w->cancelled && (*w->cancelled)()) jpeg_refuse(info, "cancelled");
+}
+
+static bool load_jpeg(const std::string& bytes, const std::string& path, pixmap_type& out,
+                      std::string& err, const cut_cancel& cancelled) {
   jpeg_decompress_struct info;
   jpeg_error_type jerr;
   info.err = jpeg_std_error(&jerr.mgr);
   jerr.mgr.error_exit = jpeg_error_jump;
   jerr.mgr.emit_message = jpeg_quiet;
+  jpeg_watch_type watch{};
+  watch.mgr.progress_monitor = jpeg_watch;
+  watch.cancelled = &cancelled;
   // Everything the jump can skip lives outside this frame or is reset before use.
   static thread_local std::vector<uint8_t> row;
   if (setjmp(jerr.jump)) {
     jpeg_destroy_decompress(&info);
-    std::fclose(f);
+    out = pixmap_type{};
     err = path + ": bad JPEG: " + jerr.text;
     return false;
   }
   jpeg_create_decompress(&info);
-  jpeg_stdio_src(&info, f);
+  info.progress = &watch.mgr;
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
+               static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
   if (info.image_width > unsigned(cut_max_side) || info.image_height > unsigned(cut_max_side)) {
     jpeg_destroy_decompress(&info);
-    std::fclose(f);
     err = path + ": the picture is larger than " + std::to_string(cut_max_side) +
           " pixels on a side (" + std::to_string(info.image_width) + " x " +
           std::to_string(info.image_height) + ")";
@@ -133,7 +164,6 @@ static bool load_jpeg(const std::string& path, pixmap_type& out, std::string& er
   const bool truncated = info.err->num_warnings > 0;
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
-  std::fclose(f);
   if (truncated) {
     out = pixmap_type{};
     err = path + ": the picture is cut short (the file ends too early)";
@@ -142,8 +172,10 @@ static bool load_jpeg(const std::string& path, pixmap_type& out, std::string& er
   return true;
 }
 
-bool load_picture(const std::string& path, pixmap_type& out, std::string& err) {
-  // Only a regular file is read: a folder, a pipe or a device dropped by mistake would
+bool load_picture(const std::string& path, pixmap_type& out, std::string& err,
+                  const cut_cancel& cancelled) {
+  // Read once, and decoded from those bytes: what is checked is what is decoded. Only a
+  // regular file is read: a folder, a pipe or a device dropped by mistake would
   // otherwise block or read without end.
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {
@@ -154,23 +186,19 @@ bool load_picture(const std::string& path, pixmap_type& out, std::string& err) {
     err = path + ": not a picture file";
     return false;
   }
-  if (st.st_size > cut_max_file_bytes) {
-    err = path + ": the file is too large for a picture";
+  std::string bytes;
+  if (!read_file(path, bytes, cut_max_file_bytes)) {
+    err = st.st_size > cut_max_file_bytes ? path + ": the file is too large for a picture"
+                                          : "can't open " + path;
     return false;
   }
-  unsigned char magic[24] = {0};
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    err = "can't open " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  size_t n = std::fread(magic, 1, sizeof magic, f);
-  std::fclose(f);
+  const auto* magic = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
   static const unsigned char png_magic[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   if (n >= 8 && std::memcmp(magic, png_magic, 8) == 0) {
     // The size stands in the header chunk, so a huge picture is refused before a byte
     // of it is decoded.
-    if (n == 24) {
+    if (n >= 24) {
       auto be32 = [&](int at) {
         return uint32_t(magic[at]) << 24 | uint32_t(magic[at + 1]) << 16 |
                uint32_t(magic[at + 2]) << 8 | uint32_t(magic[at + 3]);
@@ -183,7 +211,7 @@ bool load_picture(const std::string& path, pixmap_type& out, std::string& err) {
       }
     }
     std::string why;
-    if (!png_load(path, out, &why)) {
+    if (!png_decode(bytes, path, out, &why, cancelled)) {
       // libpng's own words ("Read Error") tell the player nothing; a PNG that fails
       // past its header is one that was damaged or cut short.
       err = path + ": the PNG picture is damaged or cut short";
@@ -192,7 +220,7 @@ bool load_picture(const std::string& path, pixmap_type& out, std::string& err) {
     return true;
   }
   if (n >= 3 && magic[0] == 0xff && magic[1] == 0xd8 && magic[2] == 0xff)
-    return load_jpeg(path, out, err);
+    return load_jpeg(bytes, path, out, err, cancelled);
   err = path + ": not a JPEG or PNG picture";
   return false;
 }
@@ -587,7 +615,8 @@ static bool move_into_place(const std::string& tmp, const std::string& out, std:
 }
 
 static bool write_folder(const std::string& dir, const grid_type& g, const pixmap_type& pic,
-                         const pixmap_type& thumb, const cut_options& opt, std::string& err) {
+                         const pixmap_type& thumb, const cut_options& opt, std::string& err,
+                         const cut_cancel& cancelled) {
   std::vector<std::string> lines;
   lines.push_back(std::to_string(g.rows));
   lines.push_back(std::to_string(g.cols));
@@ -597,6 +626,10 @@ static bool write_folder(const std::string& dir, const grid_type& g, const pixma
   int k = 0;
   for (int r = 0; r < g.rows; r++)
     for (int c = 0; c < g.cols; c++) {
+      if (cancelled && cancelled()) {
+        err = "cancelled";
+        return false;
+      }
       piece_out_type p = cut_piece(g, pic, r, c);
       std::string path = dir + "/" + std::to_string(++k) + ".png";
       // zlib's default level: the lower ones save almost no time on pieces this small
@@ -624,7 +657,7 @@ static bool write_folder(const std::string& dir, const grid_type& g, const pixma
 }
 
 bool cut_jigsaw(const pixmap_type& picture, const std::string& out_dir, const cut_options& opt,
-                std::string& err) {
+                std::string& err, const cut_cancel& cancelled) {
   int rows = opt.rows, cols = opt.cols;
   if (rows != 0 || cols != 0) {
     if (rows < 1 || cols < 1) {
@@ -677,8 +710,18 @@ bool cut_jigsaw(const pixmap_type& picture, const std::string& out_dir, const cu
     return false;
   }
 
+  // Scaling an 8192-pixel picture takes a while of its own: a stop asked for during it
+  // is seen before the next step.
+  auto stop = [&] {
+    if (!cancelled || !cancelled()) return false;
+    err = "cancelled";
+    return true;
+  };
+  if (stop()) return false;
   pixmap_type pic = pixmap_resize(cropped, cut_jigsaw_w, cut_jigsaw_h);
+  if (stop()) return false;
   pixmap_type thumb = pixmap_resize(cropped, cut_thumb_w, cut_thumb_h);
+  if (stop()) return false;
   grid_type grid = make_grid(rows, cols, opt.seed);
 
   // Built beside out_dir (same filesystem, so the final rename is atomic) under a
@@ -700,7 +743,7 @@ bool cut_jigsaw(const pixmap_type& picture, const std::string& out_dir, const cu
   std::string tmp = buf.data();
   // mkdtemp makes it 0700; the installed library must be readable by everyone
   chmod(tmp.c_str(), 0755);
-  if (!write_folder(tmp, grid, pic, thumb, opt, err) || !move_into_place(tmp, out.string(), err)) {
+  if (!write_folder(tmp, grid, pic, thumb, opt, err, cancelled) || !move_into_place(tmp, out.string(), err)) {
     fs::remove_all(tmp, ec);
     return false;
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/platform.h"
@@ -20,6 +21,16 @@ constexpr int cut_max_pieces = 300;
 constexpr int cut_max_side = 8192;
 // Nor is a file larger than this read at all.
 constexpr long long cut_max_file_bytes = 256ll << 20;
+// A progressive JPEG with more scans than this is refused. Every scan is a pass over
+// the whole picture's coefficients, however few bytes it holds, so a small file that
+// repeats one could keep the decoder busy for minutes. libjpeg's own progressive
+// scripts write 10 scans for a colour picture (6 for grey), and splitting every band
+// of every component into every bit gives a few dozen at most: 100 leaves room for any
+// encoder and bounds the work to 100 passes.
+constexpr int cut_max_jpeg_scans = 100;
+// Asked now and then while a picture decodes or a jigsaw is cut: true stops the work,
+// which then fails with nothing written. An empty one never stops it.
+using cut_cancel = std::function<bool()>;
 // A piece smaller than this in the source picture would be an upscaled blur.
 constexpr int cut_min_piece_px = 16;
 
@@ -38,7 +49,8 @@ struct cut_options {
 bool choose_grid(int pieces, int& rows, int& cols);
 
 // Reads a PNG or JPEG (told apart by content, not by name) into RGBA.
-bool load_picture(const std::string& path, pixmap_type& out, std::string& err);
+bool load_picture(const std::string& path, pixmap_type& out, std::string& err,
+                  const cut_cancel& cancelled = {});
 
 // The file's own name, without its folder and its last extension.
 std::string cut_file_stem(const std::string& path);
@@ -55,5 +67,7 @@ std::string cut_player_library();
 // complete or not at all: it is built beside out_dir and renamed into place, and an
 // existing out_dir is replaced only once the new one is whole. False, with the reason
 // in err, on bad options, a picture too small for the grid, or a write failure.
+// Asked before each piece (and between the scalings), `cancelled` stops the cut the
+// same way: the folder built aside is removed and out_dir is left as it was.
 bool cut_jigsaw(const pixmap_type& picture, const std::string& out_dir, const cut_options& opt,
-                std::string& err);
+                std::string& err, const cut_cancel& cancelled = {});

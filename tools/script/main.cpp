@@ -421,6 +421,11 @@ void run_line(const std::vector<word_type>& w) {
     cmd_photo(w);
   } else if (c == "drop") {
     cmd_drop(w);
+  } else if (c == "busy_escape") {
+    // busy_escape [N]: Escape pressed while the game is busy (a dropped photo decoding
+    // or being cut), seen by its N-th look for it from now (1 when N is not given).
+    start_game();
+    headless_busy_escape(w.size() > 1 ? atoi(w[1].text.c_str()) : 1);
   } else if (c == "home") {
     if (R.started) return fail("home comes before start");
     if (w.size() < 2) return fail("home PATH");
