@@ -289,10 +289,11 @@ static bool bmp_size_ok(const std::string& bytes) {
   return w > 0 && h > 0 && w <= max_side && h <= max_side;
 }
 
-// Whether an uncompressed BMP holds the rows its header claims. SDL decodes one that
-// ends early as if the rest were there: 31 bytes made a 1792 x 7424 picture, 53 MB of
-// pixels from nothing. Run-length coded ones (compression 1 and 2) may rightly hold
-// far fewer bytes than pixels; their sides are capped all the same.
+// Whether a BMP holds the rows its header claims. SDL decodes one that ends early as
+// if the rest were there: 31 bytes made a 1792 x 7424 picture, 53 MB of pixels from
+// nothing. Run-length coded ones (compression 1 and 2) rightly hold fewer bytes than
+// pixels, but a run covers at most 255 pixels in 2 bytes: one that claims more than
+// 256 pixels a byte (room for rows ended early) is made up, not coded.
 static bool bmp_rows_held(const std::string& bytes) {
   auto u16 = [&](size_t at) {
     return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) |
@@ -307,11 +308,11 @@ static bool bmp_rows_held(const std::string& bytes) {
     bits = u16(24);
   } else {
     if (bytes.size() < 34) return false;
-    const uint32_t compression = u32(30);
-    if (compression == 1 || compression == 2) return true;
     w = u32(18);
     h = static_cast<uint64_t>(std::abs(static_cast<int64_t>(static_cast<int32_t>(u32(22)))));
     bits = u16(28);
+    const uint32_t compression = u32(30);
+    if (compression == 1 || compression == 2) return w * h <= 256 * uint64_t{bytes.size()};
   }
   const uint64_t row = (w * bits + 31) / 32 * 4;  // rows are padded to 4 bytes
   return u32(10) + row * h <= bytes.size();  // the rows start where the header says

@@ -93,13 +93,15 @@ TEST_F(HostileReaders, PicturesThatWouldHangOrBloatTheCutterAreRefusedInBoundedM
   }
 }
 
-// A BMP decodes only when it holds the rows its header claims (run-length coded ones
-// aside): SDL would make the missing rows up, 53 MB of pixels from 31 bytes.
+// A BMP decodes only when it holds the rows its header claims, or for run-length coded
+// ones could code them: SDL would make the missing rows up, 53 MB of pixels from 31 bytes.
 TEST_F(HostileReaders, BmpsThatClaimMoreRowsThanTheyHoldAreRefused) {
   const std::string corpus = std::string(QV_SOURCE_DIR) + "/fuzz/corpus/bmp/";
   const std::string rgb = read_all(corpus + "rgb24.bmp");
-  // Found by the fuzzer: a 1-bit 1792 x 7424 header and nothing after it.
+  // Found by the fuzzer: headers of 1792 x 7424 pixels, uncoded and run-length coded,
+  // and nothing after them.
   const std::string claims = read_all(corpus + "short_1792x7424.bmp");
+  const std::string coded = read_all(corpus + "short_rle_1792x7456.bmp");
   const struct {
     const char* what;
     std::string bytes;
@@ -108,6 +110,7 @@ TEST_F(HostileReaders, BmpsThatClaimMoreRowsThanTheyHoldAreRefused) {
       {"7 x 5 at 24 bits, whole", rgb, true},
       {"the same a byte short", rgb.substr(0, rgb.size() - 1), false},
       {"1792 x 7424 in 31 bytes", claims, false},
+      {"1792 x 7456 run-length coded in 35 bytes", coded, false},
       {"7 x 5 run-length coded", read_all(corpus + "rle8.bmp"), true},
   };
   for (const auto& c : cases) {
