@@ -1,5 +1,6 @@
 // Saving the jigsaw on the table with its thumbnail, and resuming a saved jigsaw from
 // the saved browser or as the one saved last.
+#include <map>
 #include <vector>
 
 #include "boxes/boxes.h"
@@ -110,6 +111,16 @@ int read_saved(const std::string& path, int tot, saved_type& s) {
   // saves from before the writer raised it hold just that: the counter is raised to
   // the highest group, as the writer now records it.
   if (s.gp_curr < top_group) s.gp_curr = top_group;
+  // A group of one piece is a loose piece numbered by a damaged or hand-made save: the
+  // table never makes one (a one-piece jigsaw's solved group aside), and read as loose
+  // it plays as it looks, where refusing would cost the player the whole save.
+  if (tot > 1) {
+    std::map<int, int> members;
+    for (int k = 1; k <= tot; ++k)
+      if (s.pieces[k].gp != 0) ++members[s.pieces[k].gp];
+    for (int k = 1; k <= tot; ++k)
+      if (s.pieces[k].gp != 0 && members[s.pieces[k].gp] == 1) s.pieces[k].gp = 0;
+  }
   return 1;
 }
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <tuple>
 
+#include "boxes/boxes.h"
 #include "game_fixture.h"
 #include "library/library.h"
 
@@ -448,6 +449,27 @@ TEST_F(SavedTest, ABadSaveLeavesTheTableAndTheFileAlone) {
     EXPECT_TRUE(table_type::now() == before) << c.name;
     EXPECT_EQ(read_bytes(path), bytes) << c.name;
   }
+}
+
+// A group of one piece (a damaged or hand-made save) resumes as a loose piece, within
+// the table's rules, instead of costing the player the save.
+TEST_F(SavedTest, AGroupOfOnePieceResumesLoose) {
+  make_jigsaw("sav", 4, 5);
+  start("sav");
+  lay_out(2);
+  save1();
+  std::vector<std::string> lines = expected_lines();
+  lines[7 * (3 - 1) + 4] = "7";  // piece 3 alone in group 7
+  lines[144] = "7";              // and the counter past it
+  ASSERT_TRUE(write_lines(saved("sav"), lines));
+  gpiece[3].gp = 5;
+  glast_error.clear();
+  fetch_working_on();
+  EXPECT_EQ(glast_error, "");
+  EXPECT_EQ(gpiece[3].gp, 0);
+  loosened_groups loose;
+  loose.any = true;
+  EXPECT_EQ(table_fault(&loose), "");
 }
 
 // What stands where a save or its jigsaw should be: reported, nothing changed.
