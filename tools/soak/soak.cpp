@@ -46,7 +46,7 @@ int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(grn
 // loosened is put back together the next time one of its members is carried or turned.
 // These are the groups loosened that way and not yet put back; only an event that can
 // run `just` (the J key, a click on the help's J hotspot) may add to them, or one that
-// can resume a save (a click on the saved browser, a key on the fetch pop-up), since a
+// can resume a save (a click on either browser, a key on the fetch pop-up), since a
 // save keeps a loosened group as it was.
 std::set<int> gloose;
 bool gmay_just = false;  // the current event can run `just`
@@ -98,7 +98,9 @@ void a_point(int& x, int& y) {
 
 void one_event() {
   const int what = pick(1, 100);
-  const bool resuming = gstate == "load1" || gpop == "=";
+  // A click on the library resumes a jigsaw that has a saved game, as the saved
+  // browser and the fetch pop-up do.
+  const bool resuming = gstate == "load1" || gstate == "new1" || gpop == "=";
   gmay_just = false;
   if (what <= 30) {  // a key: the table's keys often, letters and digits now and then
     std::string name;
