@@ -254,8 +254,9 @@ TEST_F(SavedTest, ALargeSaveShowsTheWholeTableAndSwitchesASmallScreen) {
 }
 
 TEST_F(SavedTest, FetchResumesTheLastSavedAfterAnotherWasStarted) {
-  make_jigsaw("first", 2, 2);
-  make_jigsaw("second", 3, 2);
+  // Sizes where lay_out's groups have two pieces each: a group of one is read as loose.
+  make_jigsaw("first", 4, 5);
+  make_jigsaw("second", 5, 4);
   start("second");
   lay_out(4);
   const table_type want = table_type::now();
@@ -268,7 +269,7 @@ TEST_F(SavedTest, FetchResumesTheLastSavedAfterAnotherWasStarted) {
   start("first");  // another jigsaw since, never saved
   fetch_working_on();
   EXPECT_EQ(gname, "second");
-  EXPECT_EQ(gtot, 6);
+  EXPECT_EQ(gtot, 20);
   EXPECT_EQ(table_type::now().saved_fields(), want.saved_fields());
   EXPECT_EQ(table_type::now().z, want.z);
 }
