@@ -189,9 +189,14 @@ int main(int argc, char** argv) {
     alarm(60);
     one_event();
     if (!gended) {
-      loosened_groups loose{gmay_just, gloose, {}};
+      // In flight (a celebration, also paused under the help) each piece takes its own
+      // path home, turned upright at once: a group is out of shape until the landing
+      // makes the whole jigsaw one group. What a flight shows is not kept as loosened.
+      const bool flying = ganim_state >= 1 && ganim_state <= 3 &&
+                          (gstate == "anim" || (gstate == "help" && gstate1 == "anim"));
+      loosened_groups loose{gmay_just || flying, gloose, {}};
       const std::string fault = table_fault(&loose);
-      gloose = loose.found;
+      if (!flying) gloose = loose.found;
       if (!fault.empty()) {
         fprintf(stderr, "quarvel-soak: seed %llu, event %ld (state %s): %s\n", seed, gevent,
                 gstate.c_str(), fault.c_str());
