@@ -219,6 +219,16 @@ const std::map<std::string, operation_fn>& operations() {
       {"save_place_later", none(save_place_later)},
       {"resume", [](const auto& a) { return resume(str(a, 0)) == resume_result::resumed ? 1 : 0; }},
       {"mark_saved_game", one_string(mark_saved_game)},
+      // load_thumbnail PATH: the width the browsers would hold it at, 0 when unreadable.
+      {"load_thumbnail",
+       [](const auto& a) {
+         const image img = load_thumbnail(str(a, 0));
+         const int w = image_width(img);
+         free_image(img);
+         return w;
+       }},
+      {"colour_level", [](const auto& a) { return colour_level(num(a, 0)); }},
+      {"sweep_leftovers", none(sweep_leftovers)},
       {"leave_jigsaw", one_string(leave_jigsaw)},
       {"bring_into_reach",
        [](const auto& a) {
