@@ -9,7 +9,7 @@
 #include <string>
 
 #include "cut/cut.h"
-#include "shell/shell.h"
+#include "app/app.h"
 
 inline std::string bench_library_300() {
   char tmpl[] = "/tmp/qv-bench-XXXXXX";

@@ -15,7 +15,7 @@
 #include "boxes/boxes.h"
 #include "platform/internal.h"
 #include "puzzle/puzzle.h"
-#include "shell/shell.h"
+#include "app/app.h"
 #include "table/table.h"
 
 namespace {
@@ -34,7 +34,7 @@ void start_game() {
   }
   shuffle();
   for (int k = 1; k <= gtot; ++k) gpiece[k].edge = 0;
-  gstate = "box";
+  gstate = game_state::box;
 }
 
 void BM_ord_init_300(benchmark::State& state) {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "library/library.h"
-#include "shell/shell.h"
+#include "app/app.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ void start_game() {
   if (!platform_init(backend_kind::headless, why)) exit(1);
   gdata_override = std::string(QV_DATA_DIR) + "/";
   if (startup() != 0) exit(1);
-  gstate = "new1";
+  gstate = game_state::new1;
 }
 
 void BM_decode_first_page_thumbnails(benchmark::State& state) {
@@ -47,7 +47,7 @@ void BM_open_library_browser(benchmark::State& state) {
   start_game();
   for (auto _ : state) {
     gnew_page = 0;  // as on a fresh start: no list, no thumbnails
-    new_display("new1");
+    new_display(game_state::new1);
     present();
   }
 }

@@ -18,7 +18,7 @@
 #include "library/library.h"
 #include "platform/internal.h"
 #include "puzzle/puzzle.h"
-#include "shell/shell.h"
+#include "app/app.h"
 #include "table/table.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "fuzz_main.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
+#include "app/app.h"
 
 std::string fuzz_game_library() {
   setenv("HOME", "/tmp", 1);

@@ -7,7 +7,7 @@
 
 #include "fuzz_main.h"
 #include "puzzle/puzzle.h"
-#include "shell/shell.h"
+#include "app/app.h"
 #include "table/table.h"
 
 namespace {

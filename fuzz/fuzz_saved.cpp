@@ -10,7 +10,7 @@
 #include "fuzz_main.h"
 #include "library/library.h"
 #include "puzzle/puzzle.h"
-#include "shell/shell.h"
+#include "app/app.h"
 
 namespace {
 

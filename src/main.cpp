@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/app.h"
+#include "core/core.h"
+#include "platform/headless.h"
 #include "puzzle/puzzle.h"
-#include "shell/shell.h"
 
 static int check_start() {
   std::string why;
@@ -14,18 +16,18 @@ static int check_start() {
     return 1;
   }
   int status = startup();
-  for (int pass = 1; status == 0 && pass <= 200 && !gended && gstate != "jigsaw"; ++pass) {
+  for (int pass = 1; status == 0 && pass <= 200 && !gended && gstate != game_state::jigsaw; ++pass) {
     if (pass == 5) headless_push({ev_kind::mouse_down, 0, 1});
     main_loop_pass();
   }
   // The opening assembles the built-in jigsaw; a data folder that was not found leaves
   // it without pieces.
-  if (status == 0 && gstate == "jigsaw" && gtot > 0 && glast_error.empty()) {
+  if (status == 0 && gstate == game_state::jigsaw && gtot > 0 && glast_error.empty()) {
     printf("quarvel: at the table with %s, %d pieces, data from %s\n", gname.c_str(), gtot,
            gdata.c_str());
   } else {
     fprintf(stderr, "quarvel --check: did not reach the table (state %s, %d pieces, data %s%s%s)\n",
-            gstate.c_str(), gtot, gdata.c_str(), glast_error.empty() ? "" : ": ",
+            state_name(gstate), gtot, gdata.c_str(), glast_error.empty() ? "" : ": ",
             glast_error.c_str());
     status = 1;
   }

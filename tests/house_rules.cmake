@@ -1,6 +1,8 @@
+cmake_minimum_required(VERSION 3.25)
 # House rules a compiler can't see, run as a test:
 # - shared globals are declared (extern) in their subsystem's header, never in a .cpp;
-# - only src/platform/ includes SDL, so the headless backend runs all game code.
+# - only src/platform/ includes SDL, so the headless backend runs all game code;
+# - the game's folders are layers, each including only itself and the layers below it.
 file(GLOB_RECURSE sources ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/tools/*.cpp)
 foreach(f ${sources})
   file(STRINGS ${f} externs REGEX "^[ \t]*extern[ \t]+[^\" \t]")
@@ -16,4 +18,33 @@ foreach(f ${game})
       message(SEND_ERROR "${f}: only src/platform/ includes SDL")
     endif()
   endif()
+endforeach()
+
+# The layers from the bottom up. A folder may include from the folders before it in
+# this list and from itself, never from one after it: what a layer may include is
+# exactly the list's prefix up to it.
+set(layers platform core cut puzzle table boxes library ui app)
+set(below "")
+foreach(layer ${layers})
+  list(APPEND below ${layer})
+  set(allowed_${layer} ${below})
+endforeach()
+foreach(f ${game})
+  string(REGEX MATCH "/src/([a-z_]+)/" where "${f}")
+  if(NOT where)
+    continue()  # src/main.cpp: the program itself may use every layer
+  endif()
+  set(layer ${CMAKE_MATCH_1})
+  if(NOT layer IN_LIST layers)
+    message(SEND_ERROR "${f}: src/${layer}/ is in no layer; add it to the list in house_rules.cmake")
+    continue()
+  endif()
+  file(STRINGS ${f} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_]+/")
+  foreach(line ${includes})
+    string(REGEX MATCH "\"([a-z_]+)/" m "${line}")
+    set(to ${CMAKE_MATCH_1})
+    if(NOT to IN_LIST allowed_${layer})
+      message(SEND_ERROR "${f}: ${layer}/ may include only from ${allowed_${layer}}, not ${to}/")
+    endif()
+  endforeach()
 endforeach()

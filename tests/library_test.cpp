@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cut.h"
+#include "cut/cut.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;

@@ -2,7 +2,7 @@
 // that change the current box or clean its list, rebuilding the lists on resume, and
 // drawing the box screen.
 #include "boxes/boxes.h"
-#include "shell/shell.h"
+#include "core/core.h"
 #include "table/table.h"
 
 int gjx = 7, gjy = 41;

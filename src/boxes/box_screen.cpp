@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "boxes/boxes.h"
-#include "shell/shell.h"
+#include "core/core.h"
 #include "table/table.h"
 
 namespace {
@@ -180,7 +180,7 @@ void box1() {
       mouse_in(gjx, gjy, gjx + image_width(gjigsaw_img), gjy + image_height(gjigsaw_img))) {
     box_visible();
     gleft_click = 0;
-    gstate = "jigsaw";
+    gstate = game_state::jigsaw;
     done = true;
   }
   if (!done) {

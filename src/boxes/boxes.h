@@ -46,11 +46,12 @@ void edge();
 void groups_vis();
 void boxes_visible();
 void orphan();
-void zap();
 void move();
 void tidy();
 void just();
-void very();
+// The jigsaw laid out nearly assembled, as V leaves it after scattering it afresh in
+// the large size (the app's very() does those two first).
+void lay_out_nearly_assembled();
 void colour_match();
 void clear_box();
 

@@ -6,8 +6,7 @@
 #include <cstdlib>
 
 #include "boxes/boxes.h"
-#include "library/library.h"
-#include "shell/shell.h"
+#include "core/core.h"
 #include "table/table.h"
 
 namespace {
@@ -52,13 +51,6 @@ void orphan() {
     if (gpiece[k].gp <= 0 && gpiece[k].box <= 0 && gpiece[k].edge == 0)
       gpiece[k].visible = gorphan_vis;
   bring_into_reach(screen_wide(), screen_high());  // what comes back into view can be taken
-}
-
-void zap() {
-  for (int k = 1; k <= gtot; ++k) gpiece[k].visible = 0;
-  for (int b = 1; b <= 5; ++b) gbox_vis[b] = 0;
-  group_vis = 0;
-  gorphan_vis = 0;
 }
 
 void move() {
@@ -185,14 +177,7 @@ void just() {
   bring_into_reach(W, H);
 }
 
-void very() {
-  if (gfull_screen == 0) {
-    gfull_screen = 1;
-    if (gnew_page > 0) gnew_page = 1;
-    if (gload_page > 0) gload_page = 1;
-    screen_set();
-  }
-  reload();
+void lay_out_nearly_assembled() {
   // Held from index 0, so the shuffle leaves the first place, piece 1, where it is.
   std::vector<int> order;
   for (int k = 1; k <= gtot; ++k) order.push_back(k);

@@ -3,15 +3,22 @@
 // grid of thumbnails loaded when first shown, four page arrows and a heading.
 #include <algorithm>
 
+#include "core/core.h"
 #include "library/library.h"
 #include "puzzle/puzzle.h"
-#include "shell/shell.h"
 
 std::vector<tn3_type> gnew_list(1);
 int gnew_last, gnew_last_page;
 std::vector<tn3_type> gload_list(1);
 int gload_last, gload_last_page;
 image gcross;
+int gnew_page = 0;
+int gload_page = 0;
+
+void restart_pages() {
+  if (gnew_page > 0) gnew_page = 1;
+  if (gload_page > 0) gload_page = 1;
+}
 
 namespace {
 
@@ -46,7 +53,7 @@ std::string thumbnail_path(bool saved, const std::string& name) {
 
 // The browser the arrows and the arrow keys work on; the help overlay shows the
 // browser beneath it.
-bool saved_browser() { return gstate == "load1" || (gstate == "help" && gstate1 == "load1"); }
+bool saved_browser() { return gstate == game_state::load1 || (gstate == game_state::help && gstate1 == game_state::load1); }
 
 }  // namespace
 
@@ -220,8 +227,8 @@ void load_init() {
   gload_last = static_cast<int>(names.size());
 }
 
-void new_display(const std::string& state) {
-  const bool del = state == "delete1";
+void new_display(game_state state) {
+  const bool del = state == game_state::delete1;
   set_cls_color(del ? 255 : 224, del ? 0 : 255, del ? 0 : 255);
   cls();
   if (gnew_page == 0) {
@@ -246,7 +253,7 @@ void load_display() {
   gload_last_page = page_count(gload_last, geometry(true));
   draw_page(true, false);
   draw_arrows();
-  page_heading("load1");
+  page_heading(game_state::load1);
 }
 
 std::string new_which() {
@@ -256,7 +263,7 @@ std::string new_which() {
   // marked by a click. A player's jigsaw always can be, whatever its name: a photo
   // dropped by an older game may have kept its "0000".
   const bool games_own = e->qv.compare(0, 4, "0000") == 0 && !is_dir(player_library() + e->qv);
-  if (gstate == "delete1" && !games_own) e->marked = 1 - (e->marked != 0);
+  if (gstate == game_state::delete1 && !games_own) e->marked = 1 - (e->marked != 0);
   return e->qv;
 }
 
@@ -319,28 +326,28 @@ int try_arrow() {
   return 1;
 }
 
-std::string heading_text(const std::string& state) {
-  const bool saved = state == "load1";
+std::string heading_text(game_state state) {
+  const bool saved = state == game_state::load1;
   std::string t = "Page " + std::to_string(saved ? gload_page : gnew_page) + " of " +
                   std::to_string(saved ? gload_last_page : gnew_last_page);
   if (saved) t = "Saved Jigsaws    " + t;
-  const int k = state == "delete1" ? marked_count() : 0;
+  const int k = state == game_state::delete1 ? marked_count() : 0;
   if (k > 0) t += "   Press K to Kill " + std::to_string(k) + " jigsaw" + (k == 1 ? "" : "s");
   return t;
 }
 
-void page_heading(const std::string& state) { message(heading_text(state), 30, 1.0f); }
+void page_heading(game_state state) { message(heading_text(state), 30, 1.0f); }
 
 void left1() {
-  int* page = gstate == "load1" ? &gload_page
-              : (gstate == "new1" || gstate == "delete1") ? &gnew_page
+  int* page = gstate == game_state::load1 ? &gload_page
+              : (gstate == game_state::new1 || gstate == game_state::delete1) ? &gnew_page
                                                            : nullptr;
   if (page && *page >= 2) change_page(*page, *page - 1);
 }
 
 void right1() {
-  const bool saved = gstate == "load1";
-  if (!saved && gstate != "new1" && gstate != "delete1") return;
+  const bool saved = gstate == game_state::load1;
+  if (!saved && gstate != game_state::new1 && gstate != game_state::delete1) return;
   int& page = saved ? gload_page : gnew_page;
   const int pages = saved ? gload_last_page : gnew_last_page;
   // Page 0 is a list not built yet; the next display builds it on page 1.
@@ -372,6 +379,7 @@ void library_reset() {
   gload_failed.clear();
   gnew_last = gnew_last_page = 0;
   gload_last = gload_last_page = 0;
+  gnew_page = gload_page = 0;
   gcross = nullptr;
   keep_place_reset();
 }

@@ -1,9 +1,9 @@
 // Keeping the player's place: a changed jigsaw is saved quietly when the player leaves
 // it (the way out, another jigsaw started or resumed) and, at rest, once a minute, so
 // no way of leaving the game loses more than about a minute of work.
+#include "core/core.h"
 #include "library/library.h"
 #include "puzzle/puzzle.h"
-#include "shell/shell.h"
 
 namespace {
 
@@ -26,10 +26,10 @@ int grest_failed;       // 1 after a save at rest failed and was reported
 int glast_rest_failed;  // 1 when the last save at rest is known to have failed
 
 // Screens whose table is in flight or half turned: not a place to keep.
-bool moving(const std::string& state) {
-  return state == "title" || state == "anim" || state == "unrotate";
+bool moving(game_state s) {
+  return s == game_state::title || s == game_state::anim || s == game_state::unrotate;
 }
-bool table_moving() { return moving(gstate) || (gstate == "help" && moving(gstate1)); }
+bool table_moving() { return moving(gstate) || (gstate == game_state::help && moving(gstate1)); }
 
 }  // namespace
 

@@ -1,8 +1,8 @@
 // Killing jigsaws: the library on red, marks by click or by page, and K to delete the
 // marked jigsaws with their saved games.
+#include "core/core.h"
 #include "library/library.h"
 #include "puzzle/puzzle.h"
-#include "shell/shell.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ int delete_saved(const std::string& file) {
 
 void delete1() {
   if (!gcross) gcross = load_image(gdata + "images/cross.png", IMG_MASKED | IMG_FILTERED);
-  new_display("delete1");
+  new_display(game_state::delete1);
   if (!gleft_click) return;
   if (!new_which().empty() || try_arrow()) gleft_click = 0;
 }
@@ -41,7 +41,7 @@ void delete_k() {
   // Nothing to kill: back to the table, with the jigsaw there and its unsaved work
   // left alone.
   if (k == 0) {
-    gstate = "jigsaw";
+    gstate = game_state::jigsaw;
     return;
   }
   message("Killing " + std::to_string(k) + " jigsaw" + (k == 1 ? "" : "s") + " - please wait", 0,
@@ -50,7 +50,7 @@ void delete_k() {
   gkilled = 0;
   for (size_t i = 1; i < gnew_list.size(); ++i)
     if (gnew_list[i].marked) delete0(gnew_list[i].qv);
-  gstate = "jigsaw";
+  gstate = game_state::jigsaw;
   // When every deletion failed (a library that can't be written) nothing is gone: the
   // jigsaw on the table and the marks stay.
   if (gkilled == 0) return;

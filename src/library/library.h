@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "core/core.h"
 
 struct tn3_type {  // one entry of a thumbnail browser
   std::string qv;        // jigsaw folder name, or saved jigsaw name
@@ -37,17 +37,21 @@ image load_thumbnail(const std::string& path);
 int plain_name(const std::string& name);
 
 // ---- browser pages
+extern int gnew_page, gload_page;  // the browsers' pages, from 1; 0 = list not built yet
+// A change of size: a built list starts again at its first page, since pages hold a
+// different number of entries in each size.
+void restart_pages();
 void new_init();
 void load_init();
-void new_display(const std::string& state);
+void new_display(game_state state);
 void load_display();
 std::string new_which();
 std::string load_which();
 void draw_arrows();
 int try_arrow();
-void page_heading(const std::string& state);
+void page_heading(game_state state);
 // The text page_heading shows for the browser of `state`.
-std::string heading_text(const std::string& state);
+std::string heading_text(game_state state);
 void left1();
 void right1();
 int marked_count();

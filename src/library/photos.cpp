@@ -2,10 +2,10 @@
 // in the player's library, named after the file, and started.
 #include <algorithm>
 
+#include "core/core.h"
 #include "cut/cut.h"
 #include "library/library.h"
 #include "puzzle/puzzle.h"
-#include "shell/shell.h"
 
 namespace {
 
@@ -80,9 +80,9 @@ int make_photo_jigsaw(const std::string& path, std::string& name, std::string& w
 
 void drop_photo(const std::string& path) {
   // Screens that hold an answer of their own, and the animations, finish first.
-  if (gstate == "title" || gstate == "anim" || gstate == "prefer" || gstate == "unrotate" ||
-      (gstate == "help" &&
-       (gstate1 == "prefer" || gstate1 == "unrotate" || gstate1 == "anim"))) {
+  if (gstate == game_state::title || gstate == game_state::anim || gstate == game_state::prefer || gstate == game_state::unrotate ||
+      (gstate == game_state::help &&
+       (gstate1 == game_state::prefer || gstate1 == game_state::unrotate || gstate1 == game_state::anim))) {
     gmessage = "Drop the photo on the table to make a jigsaw of it";
     return;
   }

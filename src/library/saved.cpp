@@ -4,10 +4,9 @@
 #include <vector>
 
 #include "boxes/boxes.h"
-#include "help/help.h"
+#include "core/core.h"
 #include "library/library.h"
 #include "puzzle/puzzle.h"
-#include "shell/shell.h"
 #include "table/table.h"
 
 namespace {
@@ -358,7 +357,7 @@ void load1() {
   load_display();
   if (gload_last == 0) {
     gmessage = "I can't find any saved jigsaws to load";
-    gstate = "jigsaw";
+    gstate = game_state::jigsaw;
     return;
   }
   if (gleft_click != 1) return;
@@ -367,7 +366,7 @@ void load1() {
     please_wait("please wait");
     resume(name);
     // Back to the table whether it resumed or kept the jigsaw that was there.
-    gstate = "jigsaw";
+    gstate = game_state::jigsaw;
     gleft_click = 0;
   } else if (try_arrow() == 1) {
     gleft_click = 0;
@@ -392,6 +391,6 @@ void fetch_working_on() {
     return;
   }
   please_wait("please wait");
-  if (resume(lines[0]) == resume_result::resumed) gstate = "jigsaw";
+  if (resume(lines[0]) == resume_result::resumed) gstate = game_state::jigsaw;
   gleft_click = 0;
 }

@@ -2,10 +2,9 @@
 // yet, or the current one afresh.
 #include <algorithm>
 
-#include "help/help.h"
+#include "core/core.h"
 #include "library/library.h"
 #include "puzzle/puzzle.h"
-#include "shell/shell.h"
 
 void reset() {
   music_stop();
@@ -53,7 +52,7 @@ int start_afresh(const std::string& name, int kept_colour) {
     green = greenk;
     gblue = gbluek;
   }
-  gstate = "jigsaw";
+  gstate = game_state::jigsaw;
   place_kept();
   return 1;
 }
@@ -71,7 +70,7 @@ int start_jigsaw(const std::string& name, int kept_colour) {
   // Picking a jigsaw again carries on where the player left it, as L would; R is
   // the way to begin it again.
   switch (resume(name)) {
-    case resume_result::resumed: gstate = "jigsaw"; return 1;
+    case resume_result::resumed: gstate = game_state::jigsaw; return 1;
     case resume_result::no_jigsaw: gnew_page = 0; return 0;
     // Reported already; the player asked for this jigsaw, so it starts afresh. The
     // save stays on the disk until this jigsaw is saved again.
@@ -81,7 +80,7 @@ int start_jigsaw(const std::string& name, int kept_colour) {
 }
 
 void new1() {
-  new_display("new1");
+  new_display(game_state::new1);
   if (!gleft_click) return;
   const std::string name = new_which();
   if (!name.empty()) {
@@ -119,7 +118,7 @@ void quick_pick() {
 
 void dont_look_first() {
   please_wait("please wait");
-  gstate = "jigsaw";
+  gstate = game_state::jigsaw;
   if (gload_page == 0) load_init();
   if (gnew_page == 0) new_init();
   std::string name;

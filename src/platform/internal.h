@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless.h"
 #include "platform/platform.h"
 
 // An image drawn into a back buffer in memory is copied there by the game itself, not

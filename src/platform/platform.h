@@ -323,21 +323,3 @@ void stop_channel(channel c);
 void set_channel_volume(channel c, float v);
 // What the channel is playing, nullptr once it has stopped. The desktop asks the mixer.
 sound channel_sound(channel c);
-
-// ---------------------------------------------------------------- headless only
-// The scenario runner and the tests drive the headless backend through these.
-void headless_push(const event_type& ev);
-void headless_push_motion(int x, int y);
-void headless_push_drop(const std::string& path);  // a file dropped onto the window  // moves the pointer when it is taken
-int headless_queue_size();
-// Escape pressed while the game is busy: the n-th busy_escape() from now sees it (n >= 1;
-// 0 takes back one not yet seen).
-void headless_busy_escape(int n);
-void headless_set_modes(const std::vector<display_mode>& modes);
-void headless_fail_display(bool fail);  // the next display_open fails
-// Both backends: while on, every full-screen open fails as on a screen that can't show
-// the mode; windows still open.
-void refuse_full_screen(bool refuse);
-int headless_sound_loads(const std::string& file_name);  // by name, e.g. "click.wav"
-int headless_sound_plays(const std::string& file_name);
-void headless_end_sounds();  // every channel stops as if its sound had ended

@@ -6,9 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "help/help.h"
+#include "core/core.h"
 #include "puzzle/puzzle.h"
-#include "shell/shell.h"
 
 namespace {
 

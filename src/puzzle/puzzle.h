@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "core/core.h"
 
 constexpr int max_pieces = 300;
 
@@ -47,39 +47,49 @@ extern int gp_curr;             // highest group number handed out since load or
 extern int gmov;                // carried piece, 0 = none
 extern int gmdx, gmdy;          // pointer minus carried piece position, at pick-up
 extern int g_mx, g_my;          // pointer in table coordinates, read once per pass
-extern int gleft_click, gright_click;  // presses waiting for a handler
-extern image gwhite;            // pointer hit image
+extern int gleft_click, gright_click;  // 1: a press waiting for a handler to take it
+extern image gwhite;            // the one-pixel image the pointer is hit-tested with
 extern int glim;                // snapping tolerance in pixels
 
 // ---- boxes
-extern int gbox;  // current box 1..5
+extern int gbox;  // the box the box screen shows, 1..5
+// Box b's pieces as its screen lays them out, slots 1..gbox_pce_n[b]; boxes 1..5.
 extern pce_type gbox_pce[6][max_pieces + 1];
 extern int gbox_pce_n[6];
-extern int gbox_vis[6];
+extern int gbox_vis[6];  // 1 when box b's loose pieces are shown on the table; 1..5
+// The loose pieces laid out on the box screen's right, 1..gord_pce_n.
 extern pce_type gord_pce[max_pieces + 1];
-extern int gord_pce_n, gord_k;
-extern int group_vis, gorphan_vis;
+extern int gord_pce_n;
+extern int gord_k;  // pieces stacked in the last place of that lay-out, drawn as a count; 0 none
+extern int group_vis, gorphan_vis;  // 1 when joined groups / unboxed loose pieces show
 
 // ---- reference picture and swatch
-extern image gpic_img;
-extern int gpic_w, gpic_h, gpic_x, gpic_y, gpic_visible;
-extern int gpic_carrying, gpic_dx, gpic_dy;
-extern image gswatch_img;
-extern pixmap_type gswatch_px;
-extern int gswatch_x, gswatch_y, gswatch_visible;
+extern image gpic_img;  // the jigsaw's picture (P), nullptr when it has none
+extern int gpic_w, gpic_h;   // its size in pixels
+extern int gpic_x, gpic_y;   // its top-left corner on the table, pixels
+extern int gpic_visible;     // 1 while it shows
+extern int gpic_carrying;    // 1 while the pointer carries it
+extern int gpic_dx, gpic_dy;  // pointer minus its corner, at pick-up
+extern image gswatch_img;     // the colour swatch (C) that sets the table's colour
+extern pixmap_type gswatch_px;  // its pixels, for the colour under a click
+extern int gswatch_x, gswatch_y, gswatch_visible;  // its top-left corner; 1 while shown
 
 // ---- table colour, jigsaw identity, counters
-extern int gred, green, gblue;
-// A table colour level as it enters the game from a file (prefer.txt, pieces.txt): held
-// to 0..255 there, so that a save never records a colour its own reader refuses.
-inline int colour_level(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
-extern std::string gname;        // folder name of the current jigsaw
-extern std::string gjigsaw_dir;  // its folder
-extern tidy_type gtidy;
+extern std::string gname;        // folder name of the current jigsaw, "" before the first
+extern std::string gjigsaw_dir;  // its folder, in the player's library or the game's
+extern tidy_type gtidy;          // the count T leaves on screen
 
 // ---- animations
-extern piece_anim_type gpce_anim[max_pieces + 1];
-extern int ganim_state, ganim_k, ganim_delay, ganim_ms, ganim_int, gfinale;
+extern piece_anim_type gpce_anim[max_pieces + 1];  // each piece's flight home, 1..gtot
+// The assembling flight: 1 to begin, 2 flying, 3 landing (every piece home), 4 landed.
+extern int ganim_state;
+extern int ganim_k;      // steps a flight takes, 200
+extern int ganim_delay;  // milliseconds a step takes, 20
+extern int ganim_ms;     // the clock (millisecs) at which the next step is due
+extern int ganim_int;    // 1 when the flight was cut short by a click or a command
+extern int gfinale;      // 1 once this jigsaw has celebrated; 0 lets a completion celebrate
+// Turning every piece upright (U): 1 to begin, 2 turning, 3 the rest at once, 4 done;
+// gunrotate_i is the next piece to look at, 1..gtot.
 extern int gunrotate_state, gunrotate_i;
 
 // Puts every global above back to its start value (tests run many cases in one process).
@@ -119,6 +129,10 @@ void load_kelpo();
 // ---- scattering
 void p_rand(piece_type& p);
 void shuffle();
+// Every piece, box, group and loose piece shown (v 1) or hidden (v 0); all() and
+// zap() are its two commands.
+void show_all(int v);
 void all();
+void zap();
 void wow();
 void title();

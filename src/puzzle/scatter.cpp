@@ -1,6 +1,6 @@
 // Strewing pieces over the table, showing everything again, and the opening.
+#include "core/core.h"
 #include "puzzle/puzzle.h"
-#include "shell/shell.h"
 
 // The scatter area is the 800 x 600 table whatever the screen size: the assembled
 // jigsaw is laid out there, and pieces must be reachable in the small size too.
@@ -24,23 +24,26 @@ void shuffle() {
   gp_curr = 0;
 }
 
-void all() {
-  for (int k = 1; k <= gtot; ++k) gpiece[k].visible = 1;
-  for (int b = 1; b <= 5; ++b) gbox_vis[b] = 1;
-  group_vis = 1;
-  gorphan_vis = 1;
+void show_all(int v) {
+  for (int k = 1; k <= gtot; ++k) gpiece[k].visible = v;
+  for (int b = 1; b <= 5; ++b) gbox_vis[b] = v;
+  group_vis = v;
+  gorphan_vis = v;
 }
+
+void all() { show_all(1); }
+void zap() { show_all(0); }
 
 void wow() {
   all();
-  gstate = "anim";
+  gstate = game_state::anim;
   ganim_state = 1;
 }
 
 void title() {
   if (gname.empty()) load_kelpo();
   all();
-  gstate = "anim";
+  gstate = game_state::anim;
   ganim_state = 1;
   gstart_message = 1;
 }

@@ -30,7 +30,6 @@ image gswatch_img;
 pixmap_type gswatch_px;
 int gswatch_x = 10, gswatch_y = 463, gswatch_visible;
 
-int gred, green, gblue;
 std::string gname;
 std::string gjigsaw_dir;
 tidy_type gtidy;

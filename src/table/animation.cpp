@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/shell.h"
+#include "core/core.h"
 #include "table/table.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The player's hand on the table: click to pick up a piece with its group, click to
 // put it down, right click to turn; picking lifts the group to the top.
-#include "shell/shell.h"
+#include "core/core.h"
 #include "table/table.h"
 
 int mouse_in(int x1, int y1, int x2, int y2) {

@@ -2,7 +2,7 @@
 // way, within the tolerance of its right place joins, with its whole group.
 #include <cstdlib>
 
-#include "shell/shell.h"
+#include "core/core.h"
 #include "table/table.h"
 
 int close(const piece_type& p, const piece_type& q) {

@@ -31,7 +31,9 @@ void draw_piece(int k);
 void number_display(int n, int x, int y);
 void picture();
 void swatch();
-void zoom();
+// The table's help picture grows from nothing to full size over about 2 s; a click
+// stops it. 1 when Escape or a quit request stopped it (the caller ends the game), else 0.
+int zoom();
 
 // ---- animation
 void anim();

@@ -1,6 +1,6 @@
 // Drawing the table, the reference picture and the colour swatch that float above
 // it, and the help picture that zooms in after the opening.
-#include "shell/shell.h"
+#include "core/core.h"
 #include "table/table.h"
 
 void draw_piece(int k) {
@@ -73,16 +73,17 @@ void swatch() {
   gblue = b;
 }
 
-void zoom() {
+int zoom() {
   present();
   display();
   image help = load_image(gdata + "images/help0.png", IMG_PLAIN);
-  if (!help) return;  // nothing to zoom; the help overlay reports its own picture
+  if (!help) return 0;  // nothing to zoom; the help overlay reports its own picture
   image_mid_handle(help);
   set_color(255, 255, 255);
   set_alpha(1);
   set_blend(blend_mode::alpha);
   bool stop = false;
+  int ended = 0;
   for (int i = 1; i <= 200 && !stop; ++i) {
     const int start = millisecs();
     const float s = i / 200.0f;
@@ -97,7 +98,7 @@ void zoom() {
       while (!stop && poll_event(ev)) {
         if (ev.kind == ev_kind::mouse_down && ev.button == 1) stop = true;
         if ((ev.kind == ev_kind::key_down && ev.key == key_escape) || ev.kind == ev_kind::quit) {
-          end_program();
+          ended = 1;
           stop = true;
         }
       }
@@ -107,4 +108,5 @@ void zoom() {
   }
   set_scale(1, 1);
   free_image(help);
+  return ended;
 }

@@ -59,7 +59,7 @@ bool interior(int k) { return gpiece[k].edge == 0; }
 
 TEST_F(BoxTest, FilingAndTakingOutKeepListsFieldsAndVisibilityInStep) {
   start(5, 6);  // 12 interior pieces
-  gstate = "box";
+  gstate = game_state::box;
   ord_init();
   sound();
   ASSERT_EQ(gord_pce_n, 12);
@@ -498,7 +498,7 @@ TEST_F(BoxTest, VeryRestartsWithTenPiecesInAColumnAndTheRestAssembled) {
 
 TEST_F(BoxTest, ColourMatchFilesTheOrphansWithinTwentyNineOnEveryChannel) {
   start(5, 6);
-  gstate = "box";
+  gstate = game_state::box;
   ord_init();
   // Nothing in the box: nothing happens.
   colour_match();

@@ -42,9 +42,9 @@ class BrowserTest : public GameTest {
   // Library page `page` in the size `full`, as the library browser shows it.
   static void show_page(int full, int page) {
     size(full);
-    new_display("new1");
+    new_display(game_state::new1);
     gnew_page = page;
-    new_display("new1");
+    new_display(game_state::new1);
   }
 
   // The back buffer's colour at (x, y).
@@ -103,7 +103,7 @@ TEST_F(BrowserTest, SavedListTakesThumbnailsOnly) {
 // Where each entry of a page lands, and how many pages there are, in both sizes.
 TEST_F(BrowserTest, PagesAndCellsInBothSizes) {
   make_entries(56);  // 57 with the built-in jigsaw, as the game's own library
-  gstate = "new1";
+  gstate = game_state::new1;
   struct {
     int full, page, pages, first, first_x, first_y, last, last_x, last_y;
   } cases[] = {
@@ -123,11 +123,11 @@ TEST_F(BrowserTest, PagesAndCellsInBothSizes) {
   // The second row starts in the first column, one row pitch down.
   size(0);
   gnew_page = 1;
-  new_display("new1");
+  new_display(game_state::new1);
   EXPECT_EQ(gnew_list[9].x, 8);
   EXPECT_EQ(gnew_list[9].y, 140);
   size(1);
-  new_display("new1");
+  new_display(game_state::new1);
   EXPECT_EQ(gnew_list[11].x, 23);
   EXPECT_EQ(gnew_list[11].y, 140);
 }
@@ -157,7 +157,7 @@ TEST_F(BrowserTest, PageCountsOfBothBrowsers) {
       load_display();
       EXPECT_EQ(gload_last_page, c.pages);
     } else {
-      new_display("new1");
+      new_display(game_state::new1);
       EXPECT_EQ(gnew_last_page, c.pages);
     }
   }
@@ -167,7 +167,7 @@ TEST_F(BrowserTest, PageCountsOfBothBrowsers) {
 // the last page.
 TEST_F(BrowserTest, ArrowsDrawnOnlyWhereThereIsAPageToGoTo) {
   make_entries(120);  // 121 entries: three pages small, two large
-  gstate = "new1";
+  gstate = game_state::new1;
   const std::array<int, 3> clear = {224, 255, 255};
   struct {
     int full, page;
@@ -189,8 +189,8 @@ TEST_F(BrowserTest, ArrowsDrawnOnlyWhereThereIsAPageToGoTo) {
 
 TEST_F(BrowserTest, ArrowRegionsTurnPagesAndTakeTheClick) {
   make_entries(120);  // three pages in the small size
-  gstate = "new1";
-  new_display("new1");
+  gstate = game_state::new1;
+  new_display(game_state::new1);
   ASSERT_EQ(gnew_last_page, 3);
   struct {
     int page, x, y, taken, after;
@@ -220,14 +220,14 @@ TEST_F(BrowserTest, ArrowRegionsTurnPagesAndTakeTheClick) {
   }
   // The large size moves the arrows; the saved browser has its own page.
   size(1);
-  new_display("new1");
+  new_display(game_state::new1);
   gnew_page = 1;
   point_at(23 + 806, 12);
   EXPECT_EQ(try_arrow(), 1);
   EXPECT_EQ(gnew_page, 2);
   for (int i = 1; i <= 25; ++i)
     write_png(gsave_dir + "s" + std::to_string(100 + i) + ".png", 264, 198, 1, 2, 3);
-  gstate = "load1";
+  gstate = game_state::load1;
   load_display();
   ASSERT_EQ(gload_last_page, 2);
   point_at(23 + 806 + 87, 40);
@@ -240,8 +240,8 @@ TEST_F(BrowserTest, ArrowKeysTurnThePagesOfTheBrowserShown) {
   make_entries(120);
   for (int i = 1; i <= 13; ++i)
     write_png(gsave_dir + "s" + std::to_string(100 + i) + ".png", 264, 198, 1, 2, 3);
-  gstate = "new1";
-  new_display("new1");
+  gstate = game_state::new1;
+  new_display(game_state::new1);
   load_display();
   right1();
   right1();
@@ -249,16 +249,16 @@ TEST_F(BrowserTest, ArrowKeysTurnThePagesOfTheBrowserShown) {
   EXPECT_EQ(gnew_page, 3);  // stops at the last page
   left1();
   EXPECT_EQ(gnew_page, 2);
-  gstate = "delete1";
+  gstate = game_state::delete1;
   left1();
   left1();
   EXPECT_EQ(gnew_page, 1);
-  gstate = "load1";
+  gstate = game_state::load1;
   right1();
   right1();
   EXPECT_EQ(gload_page, 2);
   EXPECT_EQ(gnew_page, 1);
-  for (const char* s : {"jigsaw", "box", "help"}) {
+  for (const game_state s : {game_state::jigsaw, game_state::box, game_state::help}) {
     gstate = s;
     right1();
     left1();
@@ -267,7 +267,7 @@ TEST_F(BrowserTest, ArrowKeysTurnThePagesOfTheBrowserShown) {
   EXPECT_EQ(gnew_page, 1);
   EXPECT_EQ(gload_page, 2);
   // A list not built yet stays unbuilt: the next display builds it on page 1.
-  gstate = "new1";
+  gstate = game_state::new1;
   gnew_page = 0;
   right1();
   EXPECT_EQ(gnew_page, 0);
@@ -275,8 +275,8 @@ TEST_F(BrowserTest, ArrowKeysTurnThePagesOfTheBrowserShown) {
 
 TEST_F(BrowserTest, ClickBoxesShareEdgesAndTheEarlierEntryWins) {
   make_entries(20);
-  gstate = "new1";
-  new_display("new1");
+  gstate = game_state::new1;
+  new_display(game_state::new1);
   struct {
     int x, y;
     const char* name;
@@ -298,8 +298,8 @@ TEST_F(BrowserTest, ClickBoxesShareEdgesAndTheEarlierEntryWins) {
 TEST_F(BrowserTest, AnEntryWithoutThumbnailTakesNoCell) {
   make_entries(3);
   std::filesystem::remove(folder("j002") + "/tn.png");
-  gstate = "new1";
-  new_display("new1");
+  gstate = game_state::new1;
+  new_display(game_state::new1);
   EXPECT_EQ(gnew_list[3].x, 106);  // j003 moved up into the second cell
   point_at(150, 100);
   EXPECT_EQ(new_which(), "j003");
@@ -309,27 +309,27 @@ TEST_F(BrowserTest, AnEntryWithoutThumbnailTakesNoCell) {
   EXPECT_EQ(new_which(), "");
   // A broken thumbnail is tried once per list, not on every pass.
   ASSERT_TRUE(write_lines(folder("j002") + "/tn.png", {"not a png"}));
-  new_display("new1");
+  new_display(game_state::new1);
   EXPECT_EQ(gnew_list[2].img, nullptr);
   write_png(folder("j002") + "/tn.png", 264, 198, 1, 2, 3);
-  new_display("new1");
+  new_display(game_state::new1);
   EXPECT_EQ(gnew_list[2].img, nullptr);
   gnew_page = 0;  // a rebuilt list tries again
-  new_display("new1");
+  new_display(game_state::new1);
   EXPECT_NE(gnew_list[2].img, nullptr);
 }
 
 TEST_F(BrowserTest, ThumbnailsLoadOnceForTheLifeOfTheList) {
   make_entries(60);
-  gstate = "new1";
-  new_display("new1");
+  gstate = game_state::new1;
+  new_display(game_state::new1);
   EXPECT_NE(gnew_list[56].img, nullptr);
   EXPECT_EQ(gnew_list[57].img, nullptr);  // page 2 not shown yet
   const image first = gnew_list[1].img;
-  new_display("new1");
+  new_display(game_state::new1);
   EXPECT_EQ(gnew_list[1].img, first);
   right1();
-  new_display("new1");
+  new_display(game_state::new1);
   EXPECT_NE(gnew_list[57].img, nullptr);
 }
 
@@ -364,12 +364,12 @@ TEST_F(BrowserTest, AFullPageHoldsNoMoreThanAPageOfThumbnailsInBothSizes) {
         const int page = saved ? (full ? 20 : 12) : (full ? 90 : 56);
         size(full);
         gnew_page = gload_page = 0;  // both lists built afresh
-        gstate = saved ? "load1" : "new1";
+        gstate = saved ? game_state::load1 : game_state::new1;
         for (int pass = 0; pass < 2; ++pass) {  // the first builds the list
           if (saved)
             load_display();
           else
-            new_display("new1");
+            new_display(game_state::new1);
         }
         const std::vector<tn3_type>& list = saved ? gload_list : gnew_list;
         ASSERT_GE(static_cast<int>(list.size()), page + 1);
@@ -388,7 +388,7 @@ TEST_F(BrowserTest, AFullPageHoldsNoMoreThanAPageOfThumbnailsInBothSizes) {
 
 TEST_F(BrowserTest, SavedBrowserPagesAndHits) {
   for (const char* n : {"b", "a", "0000kelpo"}) write_png(gsave_dir + n + ".png", 264, 198, 9, 9, 9);
-  gstate = "load1";
+  gstate = game_state::load1;
   load_display();
   EXPECT_EQ(gload_last_page, 1);
   struct {
@@ -409,8 +409,8 @@ TEST_F(BrowserTest, SavedBrowserPagesAndHits) {
 TEST_F(BrowserTest, MarksOnTheDeleteScreen) {
   make_entries(3);
   make_entry("0000extra");
-  gstate = "delete1";
-  new_display("delete1");
+  gstate = game_state::delete1;
+  new_display(game_state::delete1);
   // 0000extra, j001, j002, j003, 0000kelpo
   auto click_cell = [](int cell) { point_at(8 + cell * 98 + 40, 100); };
   click_cell(1);
@@ -436,14 +436,14 @@ TEST_F(BrowserTest, MarksOnTheDeleteScreen) {
   click_cell(2);
   new_which();
   key_press(key_escape);
-  EXPECT_EQ(gstate, "jigsaw");
+  EXPECT_EQ(gstate, game_state::jigsaw);
   key_press('K');
-  EXPECT_EQ(gstate, "delete1");
-  new_display("delete1");
+  EXPECT_EQ(gstate, game_state::delete1);
+  new_display(game_state::delete1);
   EXPECT_EQ(marked_count(), 1);
   EXPECT_EQ(gnew_list[3].marked, 1);
   // In the library browser a click chooses and never marks.
-  gstate = "new1";
+  gstate = game_state::new1;
   click_cell(3);
   EXPECT_EQ(new_which(), "j003");
   EXPECT_EQ(marked_count(), 1);
@@ -451,13 +451,13 @@ TEST_F(BrowserTest, MarksOnTheDeleteScreen) {
 
 TEST_F(BrowserTest, MarkAllWorksOnTheCurrentPageOnly) {
   make_entries(60);  // page 1: j001..j056; page 2: j057..j060 and the built-in one
-  gstate = "delete1";
-  new_display("delete1");
+  gstate = game_state::delete1;
+  new_display(game_state::delete1);
   mark_all(1);
   EXPECT_EQ(marked_count(), 56);
   EXPECT_EQ(gnew_list[57].marked, 0);
   right1();
-  new_display("delete1");
+  new_display(game_state::delete1);
   mark_all(0);
   EXPECT_EQ(marked_count(), 56);
   mark_all(1);
@@ -468,8 +468,8 @@ TEST_F(BrowserTest, MarkAllWorksOnTheCurrentPageOnly) {
 TEST_F(BrowserTest, Headings) {
   make_entries(60);
   write_png(gsave_dir + "a.png", 264, 198, 9, 9, 9);
-  gstate = "delete1";
-  new_display("delete1");
+  gstate = game_state::delete1;
+  new_display(game_state::delete1);
   load_display();
   struct {
     const char* state;
@@ -486,20 +486,20 @@ TEST_F(BrowserTest, Headings) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     for (int i = 1; i <= gnew_last; ++i) gnew_list[i].marked = i <= c.marked;
-    EXPECT_EQ(heading_text(c.state), c.text);
+    EXPECT_EQ(heading_text(named(c.state)), c.text);
   }
 }
 
 TEST_F(BrowserTest, ChangingSizeShowsPageOneOfTheSameList) {
   make_entries(200);
-  gstate = "new1";
-  new_display("new1");
+  gstate = game_state::new1;
+  new_display(game_state::new1);
   gnew_page = 3;
-  new_display("new1");
+  new_display(game_state::new1);
   const image kept = gnew_list[150].img;
   key_press('F');
   EXPECT_EQ(gnew_page, 1);
-  new_display("new1");
+  new_display(game_state::new1);
   EXPECT_EQ(gnew_last_page, 3);
   EXPECT_EQ(gnew_list[90].x, 23 + 9 * 98);
   EXPECT_EQ(gnew_list[150].img, kept);  // the list itself stays
@@ -507,7 +507,7 @@ TEST_F(BrowserTest, ChangingSizeShowsPageOneOfTheSameList) {
 
 TEST_F(BrowserTest, DeleteScreenIsRedWithCrossesOnMarkedEntries) {
   make_entries(3);
-  gstate = "delete1";
+  gstate = game_state::delete1;
   delete1();  // loads the cross on first use
   ASSERT_NE(gcross, nullptr);
   EXPECT_EQ(pixel(790, 590), (std::array<int, 3>{255, 0, 0}));
@@ -515,7 +515,7 @@ TEST_F(BrowserTest, DeleteScreenIsRedWithCrossesOnMarkedEntries) {
   gnew_list[2].marked = 1;
   delete1();
   EXPECT_NE(pixel(8 + 98 + 47, 66 + 35), thumb);  // the cross lies over the thumbnail
-  gstate = "new1";
+  gstate = game_state::new1;
   new1();
   EXPECT_EQ(pixel(790, 590), (std::array<int, 3>{224, 255, 255}));
   EXPECT_EQ(pixel(8 + 98 + 47, 66 + 35), thumb);  // marks show on the delete screen only

@@ -12,10 +12,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "help/help.h"
+#include "platform/headless.h"
+#include "ui/ui.h"
 #include "platform/internal.h"
 #include "puzzle/puzzle.h"
-#include "shell/shell.h"
+#include "app/app.h"
 
 namespace {
 
@@ -379,7 +380,8 @@ class DisplayStartTest : public DesktopTest {
       EXPECT_TRUE(write_lines(save + "refresh.txt", {std::to_string(rate)}));
     else
       std::filesystem::remove(save + "refresh.txt");
-    shell_reset();
+    core_reset();
+    main_loop_reset();
     puzzle_reset();
     prefer_reset();
     std::string why;
@@ -421,7 +423,7 @@ TEST_F(DisplayStartTest, EveryPreferenceStartsOnAScreenThatCanOrCannotGoFullScre
       EXPECT_EQ(display_depth(), c.depth);
       EXPECT_EQ(gwindow, c.gwindow_after);
       EXPECT_EQ(gfull_screen, c.gfull_after);
-      EXPECT_EQ(gstate, "title");
+      EXPECT_EQ(gstate, game_state::title);
       if (kind == backend_kind::desktop) {
         const Uint32 flags = SDL_GetWindowFlags(g_platform.window);
         EXPECT_TRUE(flags & SDL_WINDOW_SHOWN);

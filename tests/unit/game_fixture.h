@@ -16,10 +16,21 @@
 #include <thread>
 #include <vector>
 
-#include "help/help.h"
+#include "app/app.h"
+#include "library/library.h"
+#include "platform/headless.h"
 #include "puzzle/puzzle.h"
-#include "shell/shell.h"
 #include "table/table.h"
+#include "ui/ui.h"
+
+// The screen called `name`, for test tables written with the screens' own names.
+inline game_state named(const std::string& name) {
+  game_state s = game_state::none;
+  EXPECT_TRUE(state_from_name(name, s)) << "no screen is called " << name;
+  return s;
+}
+// Screens print by their names in a failing check.
+inline std::ostream& operator<<(std::ostream& o, game_state s) { return o << '"' << state_name(s) << '"'; }
 
 class GameTest : public ::testing::Test {
  protected:
@@ -39,7 +50,9 @@ class GameTest : public ::testing::Test {
   // Starts the game on the headless backend, as a player's start does (again, when it
   // ran before: what start-up does to the folders is seen that way).
   void start_game() {
-    shell_reset();
+    core_reset();
+    main_loop_reset();
+    library_reset();
     puzzle_reset();
     prefer_reset();
     help_reset();

@@ -6,6 +6,7 @@
 #include "boxes/boxes.h"
 #include "game_fixture.h"
 #include "library/library.h"
+#include "platform/headless.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ class HelpTest : public GameTest {
   // piece 2 hidden, a built library list on page 3, then the help opened with H.
   static void open_over(const std::string& screen) {
     gpop = "";
-    gstate = screen;
+    gstate = named(screen);
     gmessage = "";
     gswatch_visible = 0;
     gpic_visible = 0;
@@ -99,11 +100,11 @@ class HelpTest : public GameTest {
     gload_page = 0;
     gunrotate_state = 0;
     key('H');
-    ASSERT_EQ(gstate, "help");
-    ASSERT_EQ(gstate1, screen);
+    ASSERT_EQ(gstate, game_state::help);
+    ASSERT_EQ(gstate1, named(screen));
   }
 
-  static bool stays() { return gstate == "help"; }
+  static bool stays() { return gstate == game_state::help; }
   static bool pop_shown(const char* name) { return gpop == name && gmov == 0 && stays(); }
 
   using check_fn = std::function<bool(int large)>;
@@ -133,7 +134,7 @@ class HelpTest : public GameTest {
   }
 
   static check_fn state_is(const char* s) {
-    return [s](int) { return gstate == s; };
+    return [s](int) { return gstate == named(s); };
   }
   static check_fn pop_is(const char* s) {
     return [s](int) { return pop_shown(s); };
@@ -142,13 +143,13 @@ class HelpTest : public GameTest {
   static bool size_switched(int large) {
     // The saved browser builds its list as the help draws it; the other lists stay unbuilt.
     return gfull_screen == 1 - large && screen_w() == (large ? 800 : 1024) && gnew_page == 1 &&
-           gload_page == (gstate1 == "load1" ? 1 : 0) && stays();
+           gload_page == (gstate1 == game_state::load1 ? 1 : 0) && stays();
   }
   static check_fn table_box_toggled(int b) {
     return [b](int) { return gbox_vis[b] == 0 && gbox_vis[b % 5 + 1] == 1 && stays(); };
   }
   static check_fn box_opened(int b) {
-    return [b](int) { return gbox == b && gstate == "box"; };
+    return [b](int) { return gbox == b && gstate == game_state::box; };
   }
 };
 
@@ -175,7 +176,7 @@ TEST_F(HelpTest, EveryRowOfTheTableHelpRunsItsCommand) {
       {'R', pop_is("R")},
       {'S', state_is("jigsaw")},
       {'T', [](int) { return stays(); }},
-      {'U', [](int) { return gstate == "unrotate" && gunrotate_state >= 1; }},
+      {'U', [](int) { return gstate == game_state::unrotate && gunrotate_state >= 1; }},
       {'V', [](int) { return stays(); }},
       {'W', [](int large) { return gwindow == 0 && screen_w() == (large ? 1024 : 800) && stays(); }},
       {'Z', [](int) { return stays(); }},
@@ -237,7 +238,7 @@ TEST_F(HelpTest, EveryRowOfTheDeleteHelpRunsItsCommand) {
       {'F', size_switched},
       {'H', state_is("delete1")},
       // The row kills the marked jigsaws, where the K key over this help only closes it.
-      {'K', [](int) { return gstate != "delete1"; }},
+      {'K', [](int) { return gstate != game_state::delete1; }},
       {'L', state_is("load1")},
       {'N', state_is("new1")},
       {'Q', pop_is("Q")},
@@ -278,7 +279,7 @@ TEST_F(HelpTest, TheLineBetweenTwoRowsBelongsToTheUpperOne) {
     click(r3.left + 100, r4.top);
     EXPECT_EQ(gswatch_visible, 1);
     EXPECT_EQ(gpop, "");
-    EXPECT_EQ(gstate, "help");
+    EXPECT_EQ(gstate, game_state::help);
   }
   size(0);
 }
@@ -296,7 +297,7 @@ TEST_F(HelpTest, APopUpOverTheHelpTakesTheFrameAndTheClicks) {
   click(r1.left + 100, r1.top + 10);
   EXPECT_EQ(gpop, "");
   EXPECT_EQ(gpiece[2].visible, 0);
-  EXPECT_EQ(gstate, "help");
+  EXPECT_EQ(gstate, game_state::help);
   // Without the pop-up the same click runs the row.
   click(r1.left + 100, r1.top + 10);
   EXPECT_EQ(gpiece[2].visible, 1);
@@ -318,7 +319,7 @@ TEST_F(HelpTest, AMissingHelpPictureGivesAPlainListWithTheSameRows) {
   move_to(r16.left + 10, r16.top + 10);
   EXPECT_TRUE(framed_green(r16.left - 4, r16.top - 4));
   click(r16.left + 10, r16.top + 10);
-  EXPECT_EQ(gstate, "box");
+  EXPECT_EQ(gstate, game_state::box);
   EXPECT_EQ(gbox, 2);
   // The rows carry their words: the panel under row 1 is not plain.
   open_over("box");
@@ -343,7 +344,7 @@ TEST_F(HelpTest, AClickOffTheRowsClosesTheHelpAndMayGoOn) {
   // Over the browser, inside the table help's area but on no row of this help.
   const row_spot_type r8 = row_spot(k_layouts[2], 8);
   click(r8.left + 100, r8.top + 60);
-  EXPECT_EQ(gstate, "load1");
+  EXPECT_EQ(gstate, game_state::load1);
   EXPECT_NE(ghelp[0], nullptr);
   // Over the table, outside every help picture, on a piece: it is picked up.
   open_over("jigsaw");
@@ -352,7 +353,7 @@ TEST_F(HelpTest, AClickOffTheRowsClosesTheHelpAndMayGoOn) {
   gpiece[3].y = 580;
   move_to_top(3);
   click(20, 580);
-  EXPECT_EQ(gstate, "jigsaw");
+  EXPECT_EQ(gstate, game_state::jigsaw);
   EXPECT_EQ(gmov, 3);
 }
 
@@ -407,7 +408,7 @@ TEST_F(HelpTest, EveryRowDoesWhatItsKeyDoesOnItsScreen) {
     for (int b = 1; b <= 5; ++b) gbox_vis[b] = 1;
     // Row A marks the page; a mark left over would make the K row kill the fixture.
     for (tn3_type& e : gnew_list) e.marked = 0;
-    gstate = l.screen;
+    gstate = named(l.screen);
     move_to(px, py);
   };
   for (const layout_type& l : k_layouts) {

@@ -58,14 +58,15 @@ TEST_F(HostileFiles, AStartWithAPreferencesFifoNeitherBlocksNorFails) {
   const std::string save = gsave_dir;
   replace_with(save + "prefer.txt", kinds()[1], 0);
   replace_with(save + "refresh.txt", kinds()[0], 0);
-  shell_reset();
+  core_reset();
+  main_loop_reset();
   std::string why;
   ASSERT_TRUE(platform_init(backend_kind::headless, why)) << why;
   gfixed_seed = 1;
   gdata_override = std::string(QV_DATA_DIR) + "/";
   EXPECT_EQ(startup(), 0);
   EXPECT_EQ(gsave_dir, save);
-  EXPECT_EQ(gstate, "title");
+  EXPECT_EQ(gstate, game_state::title);
 }
 
 // A jigsaw folder with one of its files replaced: the report of a missing file, and

@@ -12,6 +12,7 @@
 
 #include "game_fixture.h"
 #include "hostile_pictures.h"
+#include "platform/headless.h"
 
 namespace {
 
@@ -216,13 +217,14 @@ TEST_F(HostileReaders, AStartWithFifosForMusicAndFontGoesOnWithoutThem) {
     std::filesystem::remove(data + f);
     ASSERT_EQ(::mkfifo((data + f).c_str(), 0600), 0);
   }
-  shell_reset();
+  core_reset();
+  main_loop_reset();
   std::string why;
   ASSERT_TRUE(platform_init(backend_kind::headless, why)) << why;
   gfixed_seed = 1;
   gdata_override = data;
   EXPECT_EQ(startup(), 0);
-  EXPECT_EQ(gstate, "title");
+  EXPECT_EQ(gstate, game_state::title);
   EXPECT_EQ(gfont1, nullptr);
   music_start();
   EXPECT_EQ(gmusic_snd, nullptr);

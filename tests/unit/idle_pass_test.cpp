@@ -119,7 +119,7 @@ TEST_F(IdlePass, AnUnchangedFrameAllocatesNothing) {
   make_jigsaw("grid", 6, 8, 40);
   ASSERT_EQ(load_fixed("grid"), 1);
   shuffle();
-  gstate = "jigsaw";
+  gstate = game_state::jigsaw;
   gmouse_visible = 1;
   gstart = 0;
   struct case_type {
@@ -131,7 +131,7 @@ TEST_F(IdlePass, AnUnchangedFrameAllocatesNothing) {
       {"the picture and the swatch shown", [] { gpic_visible = 1, gswatch_visible = 1; }},
       {"a message shown", [] { gmessage = "jigsaw saved"; }},
       {"the exit pop-up open", [] { gpop = "X"; }},
-      {"the box screen", [] { gpop = "", gstate = "box"; }},
+      {"the box screen", [] { gpop = "", gstate = game_state::box; }},
   };
   for (const case_type& c : cases) {
     c.arrange();

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "game_fixture.h"
+#include "platform/headless.h"
 #include "platform/internal.h"
 
 namespace {
@@ -61,7 +62,7 @@ class IncrementalDraw : public GameTest {
 TEST_F(IncrementalDraw, TableCarriedGroupAndPopUpLookAsIfDrawnInFull) {
   make_jigsaw("grid", 3, 4, 40);
   load_solved("grid");
-  gstate = "jigsaw";
+  gstate = game_state::jigsaw;
   gmouse_visible = 1;
   gstart = 0;
   pass_matches("the table");
@@ -97,7 +98,7 @@ TEST_F(IncrementalDraw, ALargeCarriedGroupIsMendedAsIfDrawnInFull) {
   for (int k = 1; k <= 47; ++k) gpiece[k].gp = 1;
   gp_curr = 1;
   gpiece[48].x += 300;
-  gstate = "jigsaw";
+  gstate = game_state::jigsaw;
   gmouse_visible = 1;
   gstart = 0;
   pass_matches("the table");

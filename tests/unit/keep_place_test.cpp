@@ -64,7 +64,7 @@ class KeepPlaceTest : public GameTest {
   static void opening() {
     main_loop_pass();
     main_loop_pass();
-    ASSERT_EQ(gstate, "anim");
+    ASSERT_EQ(gstate, game_state::anim);
     ASSERT_EQ(gstart, 1);
   }
 
@@ -73,7 +73,7 @@ class KeepPlaceTest : public GameTest {
     gauto_help = 0;
     opening();
     run_for(6000);
-    ASSERT_EQ(gstate, "jigsaw");
+    ASSERT_EQ(gstate, game_state::jigsaw);
     ASSERT_EQ(start_jigsaw(name, 0), 1);
     main_loop_pass();
     ASSERT_EQ(place_changed(), 0);
@@ -212,17 +212,17 @@ TEST_F(KeepPlaceTest, LeavingAnAnimationLandsIt) {
         flying = "mine";
         solve();
         main_loop_pass();
-        ASSERT_EQ(gstate, "anim");
+        ASSERT_EQ(gstate, game_state::anim);
         ASSERT_EQ(gfinale, 1);
       } else {
         opening();
       }
       run_for(500);
-      ASSERT_EQ(gstate, "anim");
+      ASSERT_EQ(gstate, game_state::anim);
       ASSERT_NE(complete(), 1);  // mid-flight, scattered and ungrouped
       gpop = c.pop;
       keys(c.keys);
-      EXPECT_NE(gstate, "anim");
+      EXPECT_NE(gstate, game_state::anim);
       EXPECT_EQ(gstart, 0);
       EXPECT_EQ(gmouse_visible, 1);
       EXPECT_FALSE(channel_playing(gmusic_chn));
@@ -463,7 +463,8 @@ TEST_F(KeepPlaceTest, StartUpRemovesTheWritersLeftovers) {
   for (const std::string& f : kept) ASSERT_TRUE(write_lines(f, {"1"}));
   std::filesystem::create_directories(gsave_dir + ".folder.txt.aB3xYz");
   platform_quit();
-  shell_reset();
+  core_reset();
+  main_loop_reset();
   std::string why;
   ASSERT_TRUE(platform_init(backend_kind::headless, why)) << why;
   gdata_override = std::string(QV_DATA_DIR) + "/";

@@ -9,6 +9,7 @@
 #include "game_fixture.h"
 #include "hostile_pictures.h"
 #include "library/library.h"
+#include "platform/headless.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class PhotoTest : public GameTest {
     make_jigsaw("0001a", 2, 3);
     ASSERT_EQ(load_fixed("0001a"), 1);
     gname = "0001a";
-    gstate = "jigsaw";
+    gstate = game_state::jigsaw;
     gpiece[2].x = 321;
   }
 
@@ -128,7 +129,7 @@ TEST_F(PhotoTest, BadInputLeavesLibraryAndTableAlone) {
     EXPECT_NE(glast_error.find(c.why), std::string::npos) << glast_error;
     EXPECT_TRUE(library_entries().empty());
     EXPECT_EQ(gname, "0001a");
-    EXPECT_EQ(gstate, "jigsaw");
+    EXPECT_EQ(gstate, game_state::jigsaw);
     EXPECT_EQ(gtot, 6);
     EXPECT_EQ(gpiece[2].x, 321);
   }
@@ -192,7 +193,7 @@ TEST_F(PhotoTest, EscapeStopsAPhotoAtAnyPointWithNothingWritten) {
       EXPECT_EQ(glast_error, "");
       EXPECT_TRUE(library_entries().empty());
       EXPECT_EQ(gname, "0001a");
-      EXPECT_EQ(gstate, "jigsaw");
+      EXPECT_EQ(gstate, game_state::jigsaw);
       EXPECT_EQ(gpiece[2].x, 321);
     }
     // An Escape that comes after the last look is not seen: the photo is made.
@@ -205,7 +206,7 @@ TEST_F(PhotoTest, EscapeStopsAPhotoAtAnyPointWithNothingWritten) {
     ASSERT_TRUE(library_entries().empty()) << file;
     ASSERT_EQ(load_fixed("0001a"), 1);
     gname = "0001a";
-    gstate = "jigsaw";
+    gstate = game_state::jigsaw;
     gpiece[2].x = 321;
   }
 }
@@ -225,7 +226,7 @@ TEST_F(PhotoTest, APhotoStartsAndIsListedAndKilledFromThePlayersLibrary) {
   EXPECT_EQ(glast_error, "");
   EXPECT_EQ(gname, "Zoo_trip");
   EXPECT_EQ(gtot, 96);
-  EXPECT_EQ(gstate, "jigsaw");
+  EXPECT_EQ(gstate, game_state::jigsaw);
   EXPECT_EQ(library_entries(), std::vector<std::string>{"Zoo_trip"});
   new_init();
   ASSERT_EQ(gnew_last, 3);
@@ -249,7 +250,7 @@ TEST_F(PhotoTest, APlayersJigsawIsNeverNamedLikeTheGamesOwnAndAlwaysKillable) {
   std::filesystem::copy(player_library() + "photo_0000beach", player_library() + "0000older");
   make_jigsaw("0000game", 1, 2);
   make_jigsaw("0000kelpo", 1, 2);
-  gstate = "delete1";
+  gstate = game_state::delete1;
   gnew_page = 0;
   delete1();  // 0000game, 0000older, 0001a, photo_0000beach, 0000kelpo
   ASSERT_EQ(gnew_last, 5);

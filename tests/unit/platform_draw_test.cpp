@@ -8,6 +8,7 @@
 
 #include <zlib.h>
 
+#include "platform/headless.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/headless.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 

@@ -16,6 +16,7 @@
 #include "boxes/boxes.h"
 #include "game_fixture.h"
 #include "library/library.h"
+#include "platform/headless.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ struct table_type {
     t.pic_visible = gpic_visible;
     t.swatch_visible = gswatch_visible;
     t.width = display_width();
-    t.state = gstate;
+    t.state = state_name(gstate);
     return t;
   }
   bool operator==(const table_type&) const = default;
@@ -114,7 +115,7 @@ class SavedTest : public GameTest {
     reset();
     ASSERT_EQ(load_fixed(name), 1);
     shuffle();
-    gstate = "jigsaw";
+    gstate = game_state::jigsaw;
   }
 };
 
@@ -154,7 +155,7 @@ TEST_F(SavedTest, AHundredPieceSaveIs705LinesAndComesBackExactly) {
   EXPECT_EQ(gtot, 100);
   EXPECT_EQ(gp_curr, before.counter);
   EXPECT_EQ(std::tie(gred, green, gblue), std::tie(before.red, before.grn, before.blue));
-  EXPECT_EQ(gstate, "jigsaw");
+  EXPECT_EQ(gstate, game_state::jigsaw);
   EXPECT_EQ(gpic_visible, 0);
 }
 
@@ -570,9 +571,9 @@ TEST_F(SavedTest, MissingSavesAndJigsawsLeaveTheTableAlone) {
 }
 
 TEST_F(SavedTest, TheSavedBrowserWithNothingSavedGoesBackToTheTable) {
-  gstate = "load1";
+  gstate = game_state::load1;
   load1();
-  EXPECT_EQ(gstate, "jigsaw");
+  EXPECT_EQ(gstate, game_state::jigsaw);
   EXPECT_EQ(gmessage, "I can't find any saved jigsaws to load");
 }
 
@@ -664,7 +665,7 @@ TEST_F(SavedTest, AClickInTheSavedBrowserResumesOrReportsAndKeepsTheTable) {
   const std::string b_txt = read_bytes(saved("b"));
   // In the small size the saved browser's cells are 196 x 149 from (8, 66): "a", "b".
   auto click = [](int x, int y) {
-    gstate = "load1";
+    gstate = game_state::load1;
     point_at(x, y);
     gleft_click = 1;
     load1();
@@ -672,7 +673,7 @@ TEST_F(SavedTest, AClickInTheSavedBrowserResumesOrReportsAndKeepsTheTable) {
 
   start("cur");
   lay_out(3);
-  gstate = "load1";
+  gstate = game_state::load1;
   const table_type before = table_type::now();
   for (int x : {9 + 40, 9 + 87 + 40, 9 + 610 + 40, 9 + 610 + 87 + 40}) {
     SCOPED_TRACE(x);
@@ -685,7 +686,7 @@ TEST_F(SavedTest, AClickInTheSavedBrowserResumesOrReportsAndKeepsTheTable) {
 
   click(100, 140);
   EXPECT_EQ(glast_error, "");
-  EXPECT_EQ(gstate, "jigsaw");
+  EXPECT_EQ(gstate, game_state::jigsaw);
   EXPECT_EQ(gname, "a");
   const table_type resumed = table_type::now();
   EXPECT_EQ(resumed.saved_fields(), saved_a.saved_fields());

@@ -1,5 +1,6 @@
 // Start-up, preferences, the message box and the display modes.
 #include "game_fixture.h"
+#include "platform/headless.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ TEST_F(ShellTest, StartUpFormsFoldersAndTitle) {
   EXPECT_EQ(gtitle, "Quarvel v6");
   EXPECT_EQ(gsave_dir, root + "/home/.local/share/Vellmoor/Quarvel/");
   EXPECT_TRUE(is_dir(gsave_dir));
-  EXPECT_EQ(gstate, "title");
+  EXPECT_EQ(gstate, game_state::title);
   EXPECT_EQ(display_width(), 800);
   EXPECT_EQ(gpop, "");
   EXPECT_EQ(headless_sound_plays("music.ogg"), 1);  // music before the first frame
@@ -327,7 +328,8 @@ class StartFailureTest : public ::testing::Test {
  protected:
   // A fresh start on the headless backend with the given data folder; startup's status.
   static int start(const std::string& data) {
-    shell_reset();
+    core_reset();
+    main_loop_reset();
     puzzle_reset();
     prefer_reset();
     std::string why;
@@ -349,7 +351,8 @@ TEST_F(StartFailureTest, SaveFolderThatCantBeMadeIsShownOnceTheDisplayIsOpen) {
   const std::string home = tmpl;
   ASSERT_TRUE(write_lines(home + "/.local", {"not a folder"}));
   setenv("HOME", home.c_str(), 1);
-  shell_reset();
+  core_reset();
+  main_loop_reset();
   puzzle_reset();
   prefer_reset();
   std::string why;
@@ -357,7 +360,7 @@ TEST_F(StartFailureTest, SaveFolderThatCantBeMadeIsShownOnceTheDisplayIsOpen) {
   gdata_override = std::string(QV_DATA_DIR) + "/";
   EXPECT_EQ(startup(), 0);
   EXPECT_EQ(glast_error, "Unable to access " + home + "/.local");
-  EXPECT_EQ(gstate, "title");  // the game goes on
+  EXPECT_EQ(gstate, game_state::title);  // the game goes on
   std::filesystem::remove_all(home);
 }
 
@@ -374,7 +377,7 @@ TEST_F(StartFailureTest, AMissingHomeIsReportedNotMade) {
     EXPECT_EQ(start(std::string(QV_DATA_DIR) + "/"), 0) << home.size();
     EXPECT_EQ(glast_error, "Unable to access " + (home.empty() ? "/.local" : top + "/gone"))
         << home.size();
-    EXPECT_EQ(gstate, "title") << home.size();
+    EXPECT_EQ(gstate, game_state::title) << home.size();
     EXPECT_FALSE(std::filesystem::exists(top + "/gone")) << home.size();
     platform_quit();
   }
@@ -404,7 +407,8 @@ TEST_F(StartFailureTest, AMissingDataFolderEndsTheGame) {
 }
 
 TEST_F(StartFailureTest, NoDisplayEndsWithAStatus) {
-  shell_reset();
+  core_reset();
+  main_loop_reset();
   std::string why;
   ASSERT_TRUE(platform_init(backend_kind::headless, why));
   headless_fail_display(true);

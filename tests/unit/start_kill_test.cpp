@@ -10,6 +10,7 @@
 
 #include "game_fixture.h"
 #include "library/library.h"
+#include "platform/headless.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ class LibraryTest : public GameTest {
     gname = "0000kelpo";
     ASSERT_EQ(load_fixed(gname), 1);
     shuffle();
-    gstate = "jigsaw";
+    gstate = game_state::jigsaw;
   }
 
   void save_files(const std::string& name) {
@@ -51,14 +52,14 @@ TEST_F(LibraryTest, ClickingAThumbnailStartsThatJigsaw) {
   gbox_pce_n[2] = 4;
   gpop = "R";
   gpiece[1].gp = gpiece[2].gp = 5;
-  gstate = "new1";
+  gstate = game_state::new1;
   new1();  // builds and shows the list: A, B, C, 0000kelpo
-  EXPECT_EQ(gstate, "new1");
+  EXPECT_EQ(gstate, game_state::new1);
   click_cell(1);
   new1();
   EXPECT_EQ(gname, "B");
   EXPECT_EQ(gjigsaw_dir, folder("B"));
-  EXPECT_EQ(gstate, "jigsaw");
+  EXPECT_EQ(gstate, game_state::jigsaw);
   EXPECT_EQ(gleft_click, 0);
   EXPECT_EQ(gbox_pce_n[2], 0);
   EXPECT_EQ(gpop, "");
@@ -67,19 +68,19 @@ TEST_F(LibraryTest, ClickingAThumbnailStartsThatJigsaw) {
   EXPECT_EQ(gred * 10000 + green * 100 + gblue, 10203);  // the kept colour
 
   // A click on neither a thumbnail nor an arrow is left for the main loop.
-  gstate = "new1";
+  gstate = game_state::new1;
   point_at(700, 500);
   gleft_click = 1;
   new1();
   EXPECT_EQ(gleft_click, 1);
-  EXPECT_EQ(gstate, "new1");
+  EXPECT_EQ(gstate, game_state::new1);
   EXPECT_EQ(gname, "B");
 }
 
 // A jigsaw whose folder went after the list was made: reported, and the table, the
 // jigsaw on it and its play state stay as they were.
 TEST_F(LibraryTest, AStartThatCantLoadLeavesTheTableAsItWas) {
-  gstate = "new1";
+  gstate = game_state::new1;
   new1();
   gpiece[1].gp = gpiece[2].gp = 1;
   gp_curr = 1;
@@ -91,7 +92,7 @@ TEST_F(LibraryTest, AStartThatCantLoadLeavesTheTableAsItWas) {
   EXPECT_NE(glast_error.find("can't find " + folder("B")), std::string::npos) << glast_error;
   EXPECT_EQ(gname, "0000kelpo");
   EXPECT_EQ(table(), before);
-  EXPECT_EQ(gstate, "new1");  // back in the browser, to choose another
+  EXPECT_EQ(gstate, game_state::new1);  // back in the browser, to choose another
   new1();
   EXPECT_EQ(gnew_last, 3);  // the vanished jigsaw is no longer offered
   EXPECT_EQ(gnew_list[2].qv, "C");
@@ -118,7 +119,7 @@ TEST_F(LibraryTest, QuickPickNeverTheCurrentJigsaw) {
     quick_pick();
     EXPECT_NE(gname, current);
     EXPECT_EQ(gjigsaw_dir, folder(gname));
-    EXPECT_EQ(gstate, "jigsaw");
+    EXPECT_EQ(gstate, game_state::jigsaw);
   }
   EXPECT_EQ(glast_error, "");
 }
@@ -155,7 +156,7 @@ TEST_F(LibraryTest, QuickPickWithTwoOrOneJigsaws) {
 }
 
 TEST_F(LibraryTest, QuickPickAfterAKillNeverDrawsAKilledJigsaw) {
-  gstate = "delete1";
+  gstate = game_state::delete1;
   delete1();
   for (int cell : {0, 2}) {  // A and C
     click_cell(cell);
@@ -192,11 +193,11 @@ TEST_F(LibraryTest, FirstJigsawNotSaved) {
     for (const std::string& s : c.saved) save_files(s);
     gname = "C";
     gnew_page = gload_page = 0;
-    gstate = "new1";
+    gstate = game_state::new1;
     gbgd_save = 1;
     gredk = 1, greenk = 2, gbluek = 3;
     dont_look_first();
-    EXPECT_EQ(gstate, "jigsaw");
+    EXPECT_EQ(gstate, game_state::jigsaw);
     if (*c.chosen) {
       EXPECT_EQ(gname, c.chosen);
       EXPECT_EQ(gred * 10000 + green * 100 + gblue, 10203);
@@ -218,13 +219,13 @@ TEST_F(LibraryTest, KTwiceWithNothingMarkedLeavesTheTableAlone) {
   ASSERT_EQ(load_fixed("D"), 1);
   shuffle();
   gpiece[1].gp = gpiece[2].gp = 1;
-  gstate = "jigsaw";
+  gstate = game_state::jigsaw;
   const std::vector<int> before = table();
   key_press('K');
-  EXPECT_EQ(gstate, "delete1");
+  EXPECT_EQ(gstate, game_state::delete1);
   delete1();
   key_press('K');
-  EXPECT_EQ(gstate, "jigsaw");
+  EXPECT_EQ(gstate, game_state::jigsaw);
   EXPECT_EQ(gname, "D");
   EXPECT_EQ(table(), before);
   for (const char* n : {"A", "B", "C", "D"}) EXPECT_TRUE(is_dir(folder(n)));
@@ -240,7 +241,7 @@ TEST_F(LibraryTest, KillingDeletesTheFoldersAndTheirSavedGames) {
   gbox_pce_n[3] = 2;
   load_display();  // a saved list built before the kill
   ASSERT_EQ(gload_last, 2);
-  gstate = "delete1";
+  gstate = game_state::delete1;
   delete1();
   click_cell(0);  // A: never saved
   delete1();
@@ -258,19 +259,19 @@ TEST_F(LibraryTest, KillingDeletesTheFoldersAndTheirSavedGames) {
   EXPECT_TRUE(is_dir(folder("C")));
   // The built-in jigsaw follows, scattered, with the boxes empty.
   EXPECT_EQ(gname, "0000kelpo");
-  EXPECT_EQ(gstate, "jigsaw");
+  EXPECT_EQ(gstate, game_state::jigsaw);
   EXPECT_EQ(gmov, 0);
   EXPECT_EQ(gbox_pce_n[3], 0);
   // Both browsers are built again when next shown: the killed jigsaws are gone from
   // each, and the library starts on page 1 with no marks.
   EXPECT_EQ(gnew_page, 0);
   EXPECT_EQ(gload_page, 0);
-  gstate = "load1";
+  gstate = game_state::load1;
   load_display();
   EXPECT_EQ(gload_last, 1);
   EXPECT_EQ(gload_list[1].qv, "C");
-  gstate = "new1";
-  new_display("new1");
+  gstate = game_state::new1;
+  new_display(game_state::new1);
   EXPECT_EQ(gnew_last, 2);
   EXPECT_EQ(gnew_page, 1);
   EXPECT_EQ(marked_count(), 0);
@@ -278,7 +279,7 @@ TEST_F(LibraryTest, KillingDeletesTheFoldersAndTheirSavedGames) {
 
 TEST_F(LibraryTest, TheBuiltInJigsawIsNeverKilled) {
   make_jigsaw("0000extra", 1, 2);
-  gstate = "delete1";
+  gstate = game_state::delete1;
   delete1();  // 0000extra, A, B, C, 0000kelpo
   for (int cell : {0, 4}) {
     click_cell(cell);
@@ -307,7 +308,7 @@ TEST_F(LibraryTest, KillingStaysInsideTheLibraryAndTheSaveFolder) {
   std::filesystem::create_directory_symlink(out + "pics", folder("A") + "/more");
   std::filesystem::create_symlink(out + "keep.png", gsave_dir + "A.png");
   std::filesystem::create_symlink(out + "gone.txt", gsave_dir + "A.txt");  // dangling
-  gstate = "delete1";
+  gstate = game_state::delete1;
   delete1();  // A, B, C, L, 0000kelpo
   for (int cell : {0, 3}) {
     click_cell(cell);
@@ -364,7 +365,7 @@ TEST_F(LibraryTest, KillsCutShortAtRandomMomentsLeaveNoTornJigsaw) {
     return names;
   };
   auto mark = [](const std::vector<std::string>& names) {
-    gstate = "delete1";
+    gstate = game_state::delete1;
     gnew_page = 0;
     new_init();
     for (size_t i = 1; i < gnew_list.size(); ++i)
@@ -444,13 +445,13 @@ TEST_F(LibraryTest, AReadOnlyLibraryIsReportedPerJigsaw) {
   EXPECT_EXIT(
       {
         if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
-        gstate = "delete1";
+        gstate = game_state::delete1;
         delete1();
         gnew_list[2].marked = gnew_list[3].marked = 1;  // B and C
         gname = "A";
         delete_k();
         const bool ok = glast_error == "Unable to delete " + c && gname == "A" &&
-                        gstate == "jigsaw" && marked_count() == 2 && is_dir(b) &&
+                        gstate == game_state::jigsaw && marked_count() == 2 && is_dir(b) &&
                         file_exists(b + "/1.png") && file_exists(b + "/tn.png") &&
                         file_exists(c + "/pieces.txt") && file_exists(gsave_dir + "B.png");
         fprintf(stderr, "%s\n", glast_error.c_str());
@@ -468,7 +469,7 @@ class PopupTest : public LibraryTest {
   // The built-in jigsaw finished on the table, its celebration over.
   void SetUp() override {
     LibraryTest::SetUp();
-    gstate = "jigsaw";
+    gstate = game_state::jigsaw;
     gstart = 0;
     gmouse_visible = 1;
     solve();
@@ -486,7 +487,7 @@ class PopupTest : public LibraryTest {
     gfinale = 1;
     gpop = "";
     gended = 0;
-    gstate = "jigsaw";
+    gstate = game_state::jigsaw;
   }
 
   // Runs the main loop until it has taken every queued event, and one pass more.
@@ -556,7 +557,7 @@ TEST_F(PopupTest, ConfirmedOnTheButtonOrByYDismissedByAnythingElse) {
       if (!t.confirms || !p.acted) {
         EXPECT_EQ(table(), before);
         EXPECT_EQ(gname, "0000kelpo");
-        EXPECT_EQ(gstate, "jigsaw");  // no click went on to open the help
+        EXPECT_EQ(gstate, game_state::jigsaw);  // no click went on to open the help
       }
     }
     // Its own key again closes it; another pop-up's key replaces it.

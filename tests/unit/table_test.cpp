@@ -1,5 +1,6 @@
 // Picking, snapping, unrotating and the completion animation on small jigsaws.
 #include "game_fixture.h"
+#include "platform/headless.h"
 
 namespace {
 
@@ -299,16 +300,14 @@ TEST_F(TableTest, PictureEdgesAreOnItAndTheSwatchEndsAtItsLastColumn) {
   }
 }
 
-TEST_F(TableTest, ZoomStopsAtAClickAndEscapeEndsTheProgram) {
+TEST_F(TableTest, ZoomStopsAtAClickAndEscapeAsksToEndTheProgram) {
   headless_push({ev_kind::mouse_down, 0, 1});
   const int start = millisecs();
-  zoom();
-  EXPECT_EQ(gended, 0);
+  EXPECT_EQ(zoom(), 0);
   EXPECT_LT(millisecs() - start, 200);  // one step of 200, then the click ended it
 
   headless_push({ev_kind::key_down, key_escape, 0});
-  zoom();
-  EXPECT_EQ(gended, 1);
+  EXPECT_EQ(zoom(), 1);
 }
 
 }  // namespace

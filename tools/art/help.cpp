@@ -7,7 +7,7 @@
 #include <string>
 
 #include "art.h"
-#include "help/help.h"
+#include "ui/ui.h"
 
 namespace {
 

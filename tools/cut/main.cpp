@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "cut.h"
+#include "core/core.h"
+#include "cut/cut.h"
 
 static const char usage[] =
     "usage: quarvel-cut PICTURE [OUT_DIR] [--pieces N | --rows R --cols C] [--seed S]\n"
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
   const bool into_library = out_dir.empty();
   if (into_library) {
     // The game's save folder levels are private to the player; so are the ones made here.
-    const std::string library = cut_player_library();
+    const std::string library = save_folder() + "jigsaws/";
     for (size_t i = 1; i <= library.size(); i++)
       if (i == library.size() || library[i] == '/') {
         const std::string part = library.substr(0, i);

@@ -2,11 +2,12 @@
 #include <cstdlib>
 
 #include "boxes/boxes.h"
-#include "help/help.h"
+#include "platform/headless.h"
+#include "ui/ui.h"
 #include "library/library.h"
 #include "puzzle/puzzle.h"
 #include "script.h"
-#include "shell/shell.h"
+#include "app/app.h"
 #include "table/table.h"
 
 namespace {
@@ -36,6 +37,15 @@ operation_fn one_int(void (*f)(int)) {
 operation_fn one_string(void (*f)(const std::string&)) {
   return [f](const std::vector<std::string>& a) {
     f(str(a, 0));
+    return 0;
+  };
+}
+// An operation on a screen, given by its name ("new1", "delete1", ...).
+operation_fn one_state(void (*f)(game_state)) {
+  return [f](const std::vector<std::string>& a) {
+    game_state s = game_state::none;
+    state_from_name(str(a, 0), s);
+    f(s);
     return 0;
   };
 }
@@ -90,7 +100,7 @@ const std::map<std::string, operation_fn>& operations() {
       {"magic", none(magic)},
       // pop-ups
       {"pop_display", none(pop_display)},
-      {"pop_check", none(pop_check)},
+      {"pop_check", none(pop_click)},
       {"pop_key", one_int(pop_key)},
       // preferences
       {"fetch_prefer", none(fetch_prefer)},
@@ -131,7 +141,7 @@ const std::map<std::string, operation_fn>& operations() {
        }},
       {"picture", none(picture)},
       {"swatch", none(swatch)},
-      {"zoom", none(zoom)},
+      {"zoom", result(zoom)},
       {"anim", none(anim)},
       {"solve", none(solve)},
       {"flash", one_string(flash)},
@@ -180,13 +190,13 @@ const std::map<std::string, operation_fn>& operations() {
       // browsers
       {"new_init", none(new_init)},
       {"load_init", none(load_init)},
-      {"new_display", one_string(new_display)},
+      {"new_display", one_state(new_display)},
       {"load_display", none(load_display)},
       {"new_which", name_result(new_which)},
       {"load_which", name_result(load_which)},
       {"draw_arrows", none(draw_arrows)},
       {"try_arrow", result(try_arrow)},
-      {"page_heading", one_string(page_heading)},
+      {"page_heading", one_state(page_heading)},
       {"left1", none(left1)},
       {"right1", none(right1)},
       {"marked_count", result(marked_count)},
@@ -238,7 +248,12 @@ const std::map<std::string, operation_fn>& operations() {
       {"change_size", none(change_size)},
       {"end_program", none(end_program)},
       // help and the preferences screen
-      {"help", none(help)},
+      // The help frame as the main loop runs it: a row clicked runs its command.
+      {"help",
+       [](const auto&) {
+         if (const char letter = help()) run_help_row(help_sheet_of(gstate1), letter);
+         return 0;
+       }},
       {"box",
        [](const auto& a) {
          box(num(a, 0), num(a, 1), num(a, 2), num(a, 3), num(a, 4));

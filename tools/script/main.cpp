@@ -9,9 +9,10 @@
 #include <sstream>
 
 #include "cut/cut.h"
+#include "platform/headless.h"
 #include "puzzle/puzzle.h"
 #include "script.h"
-#include "shell/shell.h"
+#include "app/app.h"
 
 namespace fs = std::filesystem;
 
@@ -66,12 +67,11 @@ std::vector<word_type> split_words(const std::string& line) {
   return words;
 }
 
-std::string save_folder() {
-#ifdef __APPLE__
-  return R.home + "/Library/Application Support/Vellmoor/Quarvel/";
-#else
-  return R.home + "/.local/share/Vellmoor/Quarvel/";
-#endif
+// The scenario's own home stands for the player's: the game's saves (and $SAVE/) go
+// below it, whatever the caller's data folder is.
+void use_scenario_home() {
+  setenv("HOME", R.home.c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
 }
 
 void make_library() {
@@ -99,7 +99,10 @@ void unshare(const std::string& path) {
 
 std::string expand_path(const std::string& p) {
   auto starts = [&](const char* pre) { return p.rfind(pre, 0) == 0; };
-  if (starts("$SAVE/")) return save_folder() + p.substr(6);
+  if (starts("$SAVE/")) {
+    use_scenario_home();
+    return save_folder() + p.substr(6);
+  }
   if (starts("$HOME/")) return R.home + "/" + p.substr(6);
   if (starts("$DATA/")) {
     make_library();
@@ -113,9 +116,7 @@ void start_game() {
   R.started = true;
   make_library();
   fs::create_directories(R.home);
-  setenv("HOME", R.home.c_str(), 1);
-  // The saves belong in the scenario's own home, whatever the caller's data folder is.
-  unsetenv("XDG_DATA_HOME");
+  use_scenario_home();
   gfixed_seed = R.seed;
   gdata_override = R.data_dir;
   std::string why;
@@ -401,6 +402,7 @@ void cmd_set(const std::vector<word_type>& w) {
   bool text = false;
   if (!value_of(w, 3, v, text)) return;
   if (lv.s) *lv.s = v;
+  if (lv.state && !state_from_name(v, *lv.state)) return fail("no screen is called " + v);
   if (lv.i) *lv.i = atoi(v.c_str());
   if (lv.f) *lv.f = static_cast<float>(atof(v.c_str()));
 }

@@ -12,6 +12,7 @@ struct lvalue_type {
   int* i = nullptr;
   float* f = nullptr;
   std::string* s = nullptr;
+  game_state* state = nullptr;  // read and set by the screen's name
   std::function<std::string()> computed;  // a read-only number, already as text
 };
 

@@ -3,11 +3,12 @@
 #include <cstdlib>
 
 #include "boxes/boxes.h"
-#include "help/help.h"
+#include "platform/headless.h"
+#include "ui/ui.h"
 #include "library/library.h"
 #include "puzzle/puzzle.h"
 #include "script.h"
-#include "shell/shell.h"
+#include "app/app.h"
 
 int gscript_result = 0;
 std::string gscript_result_text;
@@ -116,7 +117,7 @@ const std::map<std::string, int*>& int_globals() {
 
 const std::map<std::string, std::string*>& string_globals() {
   static const std::map<std::string, std::string*> m = {
-      {"gstate", &gstate}, {"gstate1", &gstate1}, {"gpop", &gpop},
+      {"gpop", &gpop},
       {"gmessage", &gmessage}, {"gname", &gname}, {"gjigsaw_dir", &gjigsaw_dir},
       {"gsave_dir", &gsave_dir}, {"gdata", &gdata}, {"gnew", &gnew}, {"gver", &gver},
       {"gmac_home", &gmac_home}, {"last_error", &glast_error},
@@ -229,8 +230,10 @@ bool resolve_lvalue(const std::string& text, lvalue_type& out, std::string& err)
   } else if (p.index.empty() && p.field.empty()) {
     if (auto it = int_globals().find(p.name); it != int_globals().end()) out.i = it->second;
     if (auto it = string_globals().find(p.name); it != string_globals().end()) out.s = it->second;
+    if (p.name == "gstate") out.state = &gstate;
+    if (p.name == "gstate1") out.state = &gstate1;
   }
-  if (!out.i && !out.f && !out.s) {
+  if (!out.i && !out.f && !out.s && !out.state) {
     if (err.empty()) err = "no such value: " + text;
     return false;
   }
@@ -242,7 +245,8 @@ std::string lvalue_text(const lvalue_type& lv) {
   if (lv.i) return std::to_string(*lv.i);
   if (lv.f) return std::to_string(static_cast<int>(*lv.f));
   if (lv.s) return *lv.s;
+  if (lv.state) return state_name(*lv.state);
   return "";
 }
 
-bool lvalue_is_text(const lvalue_type& lv) { return lv.s != nullptr; }
+bool lvalue_is_text(const lvalue_type& lv) { return lv.s || lv.state; }

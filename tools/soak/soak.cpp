@@ -24,10 +24,11 @@
 #include <vector>
 
 #include "boxes/boxes.h"
-#include "help/help.h"
+#include "platform/headless.h"
+#include "ui/ui.h"
 #include "library/library.h"
 #include "puzzle/puzzle.h"
-#include "shell/shell.h"
+#include "app/app.h"
 
 namespace fs = std::filesystem;
 
@@ -100,7 +101,7 @@ void one_event() {
   const int what = pick(1, 100);
   // A click on the library resumes a jigsaw that has a saved game, as the saved
   // browser and the fetch pop-up do.
-  const bool resuming = gstate == "load1" || gstate == "new1" || gpop == "=";
+  const bool resuming = gstate == game_state::load1 || gstate == game_state::new1 || gpop == "=";
   gmay_just = false;
   if (what <= 30) {  // a key: the table's keys often, letters and digits now and then
     std::string name;
@@ -126,7 +127,7 @@ void one_event() {
     headless_push_motion(x, y);
     const int kind = pick(1, 10);
     const char* word = kind <= 5 ? "click" : kind <= 7 ? "rclick" : "mouse";
-    gmay_just = kind <= 5 && (gstate == "help" || resuming);
+    gmay_just = kind <= 5 && (gstate == game_state::help || resuming);
     if (kind <= 5) headless_push({ev_kind::mouse_down, 0, 1});
     else if (kind <= 7) headless_push({ev_kind::mouse_down, 0, 2});
     gscenario << word << " " << x << " " << y << "\n";
@@ -193,18 +194,18 @@ int main(int argc, char** argv) {
       // path home, turned upright at once: a group is out of shape until the landing
       // makes the whole jigsaw one group. What a flight shows is not kept as loosened.
       const bool flying = ganim_state >= 1 && ganim_state <= 3 &&
-                          (gstate == "anim" || (gstate == "help" && gstate1 == "anim"));
+                          (gstate == game_state::anim || (gstate == game_state::help && gstate1 == game_state::anim));
       loosened_groups loose{gmay_just || flying, gloose, {}};
       const std::string fault = table_fault(&loose);
       if (!flying) gloose = loose.found;
       if (!fault.empty()) {
         fprintf(stderr, "quarvel-soak: seed %llu, event %ld (state %s): %s\n", seed, gevent,
-                gstate.c_str(), fault.c_str());
+                state_name(gstate), fault.c_str());
         status = 1;
         break;
       }
       most_pieces = std::max<long>(most_pieces, gtot);
-      ++gstates_seen[gstate + (gpop.empty() ? "" : "/" + gpop)];
+      ++gstates_seen[state_name(gstate) + (gpop.empty() ? "" : "/" + gpop)];
     } else {  // the game ended (Escape from the title): start it again
       platform_quit();
       ++restarts;

@@ -7,7 +7,7 @@
 // walked clockwise; neighbours walk their shared edge in opposite directions, so their
 // exact-area coverages add up to one on every pixel and the assembled jigsaw has no
 // gaps and no overlaps.
-#include "cut.h"
+#include "cut/cut.h"
 
 #include <fcntl.h>
 #include <jpeglib.h>
@@ -255,8 +255,6 @@ std::string cut_plain_name(const std::string& path) {
   if (base.size() > 40) base.resize(40);
   return base;
 }
-
-std::string cut_player_library() { return user_data_home() + "/Vellmoor/Quarvel/jigsaws/"; }
 
 // ------------------------------------------------------------------ edges
 

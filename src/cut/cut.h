@@ -59,9 +59,6 @@ std::string cut_file_stem(const std::string& path);
 // "photo" when nothing is left. Never one beginning "0000", the game's own jigsaws'
 // mark: such a name gets "photo_" in front.
 std::string cut_plain_name(const std::string& path);
-// The player's library, where quarvel-cut writes by default and the game's players'
-// own jigsaws live; ends with "/".
-std::string cut_player_library();
 
 // Crops the picture to 4:3, cuts it and writes the folder out_dir. The folder appears
 // complete or not at all: it is built beside out_dir and renamed into place, and an

@@ -1,5 +1,5 @@
 // Background music and the two short sounds, each loaded on its first use.
-#include "shell/shell.h"
+#include "core/core.h"
 
 int gsound = 1;
 sound gmusic_snd, gclick_snd, gmagic_snd;

@@ -4,135 +4,21 @@
 #include <cstdlib>
 #include <vector>
 
-#include "help/help.h"
+#include "app/app.h"
+#include "core/core.h"
+#include "library/library.h"
 #include "puzzle/puzzle.h"
-#include "shell/shell.h"
-
-std::string gver;
-std::string gtitle;
-std::string gmac_home;
-std::string gsave_dir;
-std::string gdata;
-std::string gnew;
-std::string gshared_root;
-std::string glast_error;
-long gfixed_seed = -1;
-std::string gdata_override;
-image gpointer, gexit_img, gbox_img, gboxf_img, greload_img, gjigsaw_img;
-image gquick_pick_img, gfetch_img, gdo_new_img;
-image garrow3[5];
-image ghelp[5];
+#include "ui/ui.h"
 
 namespace {
-
-bool gdisplay_is_open = false;
-// Reports made before the display could show them; start-up shows them once it is open.
-std::vector<std::string> gearly_errors;
-
-// Where per-user application data lives on this system; the save folder and the
-// shared jigsaw tree hang below it.
-std::string app_support_dir() { return user_data_home(); }
-
-// The save folder is the player's own. On Linux it lies in the home, where nobody else
-// has business writing, so its levels are made private; macOS keeps the mode the game
-// gives its folders there.
-#ifdef __APPLE__
-constexpr unsigned save_dir_mode = 0777;
-#else
-constexpr unsigned save_dir_mode = 0700;
-#endif
-
-// Makes sure `path` exists, creating one level with `mode` when it does not; an existing
-// folder keeps its mode. Reports a folder that still can't be opened.
-void ensure_dir(const std::string& path, unsigned mode) {
-  if (is_dir(path)) return;
-  create_dir(path);
-  set_mode(path, mode);
-  if (!is_dir(path)) error_exit("Unable to access " + path);
-}
-
-// Makes sure every folder on the way to the data home `path` exists (a fresh account
-// may lack ~/.local/share), so the one-level creation of the game's own folders has a
-// parent. Levels made here are private, as the XDG rules ask; existing ones are left
-// alone. The home folder and the folders above it are never made: a HOME that is
-// missing or mistyped would otherwise have the game build a tree wherever it points.
-// Reports the first level it can't or may not make; false then.
-bool make_parents(const std::string& path) {
-  std::string home = gmac_home;
-  while (home.size() > 1 && home.back() == '/') home.pop_back();
-  for (size_t i = 1; i <= path.size(); ++i) {
-    if (i < path.size() && path[i] != '/') continue;
-    const std::string part = path.substr(0, i);
-    if (is_dir(part)) continue;
-    const bool home_or_above = home.empty() || home[0] != '/' || home == part ||
-                               home.rfind(part + "/", 0) == 0;
-    if (home_or_above || !create_dir(part)) {
-      error_exit("Unable to access " + part);
-      return false;
-    }
-    set_mode(part, 0700);
-  }
-  return true;
-}
 
 // The first-run tree is opened up to every user only where it is a machine-wide folder
 // (/Users/Shared on macOS). Where it lies in the player's own data folder, beside the
 // save folder, opening it would let anyone write into the save folder's parent.
-bool shared_tree_is_private() { return gshared_root == app_support_dir(); }
+bool shared_tree_is_private() { return gshared_root == user_data_home(); }
 
 }  // namespace
 
-std::string data_folder() {
-  if (!gdata_override.empty()) return gdata_override;
-#ifdef __APPLE__
-  // Inside the bundle the executable sits in Contents/MacOS; the data in Resources.
-  return platform_exe_dir() + "../Resources/data/";
-#else
-  return platform_data_dir();
-#endif
-}
-
-void error_exit(const std::string& text) {
-  glast_error = text;
-  if (!gdisplay_is_open) {
-    gearly_errors.push_back(text);
-    return;
-  }
-  const std::string m = text + " - press any key";
-  reset_viewport();
-  set_cls_color(0, 0, 0);
-  cls();
-  set_font(gfont2);
-  set_color(255, 255, 255);
-  set_alpha(1);
-  set_blend(blend_mode::alpha);
-  // A long path (a deep HOME) would run off both sides: wrapped and, if need be,
-  // shortened in the middle, the message always shows.
-  const std::vector<std::string> lines =
-      fit_text(m, display_width() - 40, display_height() - 40);
-  const int line_h = text_height("Ag");
-  int y = display_height() / 2 - line_h * (static_cast<int>(lines.size()) - 1) / 2;
-  for (const std::string& l : lines) {
-    draw_text(l, (display_width() - text_width(l)) / 2, y);
-    y += line_h;
-  }
-  present();
-  wait_key();
-}
-
-void make_dir(const std::string& path) { ensure_dir(path, 0777); }
-
-void save_dir() {
-  if (!gsave_dir.empty()) return;
-  const std::string p1 = app_support_dir() + "/Vellmoor";
-  const std::string p2 = p1 + "/Quarvel";
-  // One report for a missing level: saving then fails, and says so, where it is tried.
-  if (make_parents(app_support_dir())) {
-    ensure_dir(p1, save_dir_mode);
-    ensure_dir(p2, save_dir_mode);
-  }
-  gsave_dir = p2 + "/";
-}
 
 void sweep_leftovers() {
   // A write or a kill cut short (a crash, a power cut) leaves its hidden temporary or
@@ -206,7 +92,7 @@ int startup() {
   if (gshared_root.empty()) gshared_root = "/Users/Shared";
 #else
   // A per-user place on systems without a machine-wide shared folder for programs.
-  if (gshared_root.empty()) gshared_root = app_support_dir();
+  if (gshared_root.empty()) gshared_root = user_data_home();
 #endif
   save_dir();
   if (save_dir_mode == 0700) {
@@ -241,16 +127,12 @@ int startup() {
     fprintf(stderr, "Quarvel: can't open the display: %s\n", gdisplay_why.c_str());
     return 1;
   }
-  gdisplay_is_open = true;
-
   hide_pointer();
   move_pointer(379, 279);
   if (gfull_screen == 1) move_pointer(494, 368);
 
   // Folder errors happened before there was a screen to show them on.
-  const std::vector<std::string> early = std::move(gearly_errors);
-  gearly_errors.clear();
-  for (const std::string& e : early) error_exit(e);
+  show_early_errors();
 
   set_font(nullptr);  // the game's fonts come later; the title uses the default one
   please_wait(gtitle);
@@ -288,30 +170,13 @@ int startup() {
                             IMG_MASKED | IMG_FILTERED);
   music_start();
   init();
-  gleaving_jigsaw = leave_jigsaw;
-  gstate = "title";
+  wire_layers();
+  gstate = game_state::title;
   return 0;
 }
 
-void shell_reset() {
-  gver.clear();
-  gtitle.clear();
-  gmac_home.clear();
-  gsave_dir.clear();
-  gdata.clear();
-  gnew.clear();
-  gshared_root.clear();
-  glast_error.clear();
-  gpointer = gexit_img = gbox_img = gboxf_img = greload_img = gjigsaw_img = nullptr;
-  gquick_pick_img = gfetch_img = gdo_new_img = nullptr;
-  for (auto& a : garrow3) a = nullptr;
-  for (auto& h : ghelp) h = nullptr;
-  gfixed_seed = -1;
-  gdata_override.clear();
-  gdisplay_is_open = false;
-  gearly_errors.clear();
-  main_loop_reset();
-  screen_reset();
-  messages_reset();
-  sounds_reset();
+
+void wire_layers() {
+  gleaving_jigsaw = leave_jigsaw;
+  gsize_changed = restart_pages;
 }

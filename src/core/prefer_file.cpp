@@ -1,15 +1,13 @@
 // The seven yes/no preferences, "prefer.txt" and "refresh.txt".
 #include <vector>
 
-#include "help/help.h"
-#include "puzzle/puzzle.h"
-#include "shell/shell.h"
+#include "core/core.h"
 
 int gauto_help = 0;
 int gsave = 1;
 int gbgd_save = 0;
 int gredk, greenk, gbluek;
-int gauto_helpk = -1;
+int gred, green, gblue;
 
 void fetch_prefer() {
   std::vector<std::string> lines;
@@ -61,5 +59,4 @@ void prefer_reset() {
   gsave = 1;
   gbgd_save = 0;
   gredk = greenk = gbluek = 0;
-  gauto_helpk = -1;
 }

@@ -2,7 +2,7 @@
 // the pictures from this table and the game finds its hotspots in it.
 #include <algorithm>
 
-#include "help/help.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -99,11 +99,11 @@ constexpr int count(const help_row_type (&)[N]) {
 }  // namespace
 
 const help_sheet_type ghelp_sheet[5] = {
-    {"jigsaw", "images/help0.png", "Help: the table", 12, 16, count(table_rows), table_rows},
-    {"box", "images/help1.png", "Help: the box screen", 14, 10, count(box_rows), box_rows},
-    {"load1", "images/help2.png", "Help: saved jigsaws", 16, 4, count(load_rows), load_rows},
-    {"new1", "images/help3.png", "Help: the library", 16, 4, count(new_rows), new_rows},
-    {"delete1", "images/help4.png", "Help: killing jigsaws", 16, 6, count(delete_rows),
+    {game_state::jigsaw, "images/help0.png", "Help: the table", 12, 16, count(table_rows), table_rows},
+    {game_state::box, "images/help1.png", "Help: the box screen", 14, 10, count(box_rows), box_rows},
+    {game_state::load1, "images/help2.png", "Help: saved jigsaws", 16, 4, count(load_rows), load_rows},
+    {game_state::new1, "images/help3.png", "Help: the library", 16, 4, count(new_rows), new_rows},
+    {game_state::delete1, "images/help4.png", "Help: killing jigsaws", 16, 6, count(delete_rows),
      delete_rows},
 };
 

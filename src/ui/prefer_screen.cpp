@@ -1,8 +1,9 @@
 // The preferences screen: seven yes/no rows on one picture, accept and cancel.
-#include "help/help.h"
+#include "core/core.h"
 #include "puzzle/puzzle.h"
-#include "shell/shell.h"
+#include "ui/ui.h"
 
+int gauto_helpk = -1;
 int gfull_screenk, gsoundk, gwindowk, ghelp_popupk;
 
 namespace {
@@ -62,7 +63,7 @@ void accept() {
   // What is now live is what a later cancel returns to.
   gsave_was = gsave;
   gbgd_save_was = gbgd_save;
-  if (save_prefer()) gstate = "jigsaw";
+  if (save_prefer()) gstate = game_state::jigsaw;
 }
 
 void click(int x0, int y0) {
@@ -101,7 +102,7 @@ void prefer_cancel() {
     gbgd_save = gbgd_save_was;
   }
   gauto_helpk = -1;
-  gstate = "jigsaw";
+  gstate = game_state::jigsaw;
 }
 
 void prefer() {
@@ -126,6 +127,7 @@ void prefer() {
 
 void prefer_screen_reset() {
   gprefer_img = gyes_img = gno_img = gyes_grey_img = gno_grey_img = nullptr;
+  gauto_helpk = -1;
   gfull_screenk = gsoundk = gwindowk = ghelp_popupk = 0;
   gsave_was = gbgd_save_was = 0;
 }

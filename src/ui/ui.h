@@ -1,16 +1,14 @@
-// Help and preferences: the help overlay, the preference values with their file, and
-// the preferences screen.
+// What lies over the game: the help overlay, the preferences screen and the pop-ups.
 #pragma once
 
-#include "platform/platform.h"
+#include "core/core.h"
 
-extern int gauto_help, gsave, gbgd_save;
-extern int gredk, greenk, gbluek;  // the kept table colour
 // Shadows of preference rows 1..5 while the preferences screen is open;
 // gauto_helpk = -1 means they are stale and are loaded again on the next entry.
 extern int gauto_helpk, gfull_screenk, gsoundk, gwindowk, ghelp_popupk;
 
 // ---- help overlay
+extern image ghelp[5];  // the help pictures, index as ghelp_sheet; loaded on first use
 // One row of a help picture: the key it stands for and what the row says. A row
 // without a key of its own ("-") stands for the screen's way back.
 struct help_row_type {
@@ -20,7 +18,7 @@ struct help_row_type {
 // One screen's help picture: where its rows lie and what they say. The picture and
 // the game's hotspots are both built from this one table, so they cannot drift apart.
 struct help_sheet_type {
-  const char* state;  // the screen it explains, as in gstate1
+  game_state state;   // the screen it explains, as in gstate1
   const char* file;   // below the data folder
   const char* title;
   int first_top;  // top of the first row, from the picture's top
@@ -33,11 +31,16 @@ constexpr int help_col1_x = 15, help_col2_x = 327;
 constexpr int help_sheet_w = 644;     // the picture's width: both columns and a margin
 constexpr int help_footer_h = 44;     // below the rows: the screen's name, how to use it
 extern const help_sheet_type ghelp_sheet[5];  // index as ghelp: 0 table .. 4 delete screen
+// The help sheet (0..4) that explains screen s; -1 for a screen without help.
+int help_sheet_of(game_state s);
 // Height of a sheet's picture: its longer column and the footer.
 int help_sheet_h(const help_sheet_type& s);
 
-void help();
-// A rectangular frame of line thickness t in the current colour.
+// Draws the help over the screen below it (gstate1), and frames the row under the
+// pointer. A click on a row is taken and its letter returned, for the command table to
+// run; 0 when no row was clicked.
+char help();
+// A rectangular frame of line thickness t in the current colour, outer corner (x, y).
 void box(int x, int y, int w, int h, int t);
 // The help picture of sheet k (0..4), loaded on first use; a picture that can't be
 // loaded is replaced by a plain panel of the same size on which the rows are written.
@@ -45,19 +48,30 @@ image help_image(int k);
 // The hotspot (1..n) of the help shown over gstate1 that holds the pointer; 0 none.
 int help_hotspot();
 
-// ---- preferences file
-void fetch_prefer();
-// 1 when "prefer.txt" was written; otherwise the failure has been reported.
-int save_prefer();
-
 // ---- preferences screen
+// Draws the preferences screen and takes a click on a yes or no, accept or cancel;
+// accepting makes the rows live and writes prefer.txt (the screen stays when it can't
+// be written), cancelling drops every change.
 void prefer();
+// Draws a row's yes at (x, y) and its no dx to its right, the one that is `value` lit.
 void yes_no(int x, int y, int dx, int value);
 // Leaves the preferences screen dropping every change made since it opened.
 void prefer_cancel();
 
 // Back to the start values of the preferences, the overlay and the preferences
 // screen (tests).
-void prefer_reset();
 void help_reset();
 void prefer_screen_reset();
+
+// ---- pop-ups
+// Draws img centred on the screen, with a shadow when shadow is 1.
+void centre_draw(image img, int shadow);
+// 1 when the pointer is in the region x1..x2, y1..y2 (inclusive) of img drawn centred.
+int cmouse_in(image img, int x1, int y1, int x2, int y2);
+void pop_display();
+// A click with a pop-up on show: the pop-up closes, and 1 is returned when the click
+// was on its button (the caller then runs the answer of the pop-up that was on show,
+// returned in `pop`).
+int pop_check(std::string& pop);
+// A key with a pop-up on show closes it unless it is the pop-up's own key.
+void pop_key(int key);

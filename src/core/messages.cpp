@@ -1,8 +1,8 @@
-// Text on screen: plain and shadowed text, the message box, "please wait" and the
-// start hint.
+// Text on screen: plain and shadowed text, the message box, "please wait", the start
+// hint, and error_exit's black screen with the reports kept until the display opens.
 #include <algorithm>
 
-#include "shell/shell.h"
+#include "core/core.h"
 
 font gfont1, gfont2;
 std::string gmessage;
@@ -132,7 +132,52 @@ void start_message() {
     message("press H at any time for Help", 0, 0.5f);
 }
 
+namespace {
+
+bool gdisplay_is_open = false;
+// Reports made before the display could show them; start-up shows them once it is open.
+std::vector<std::string> gearly_errors;
+
+}  // namespace
+
+void error_exit(const std::string& text) {
+  glast_error = text;
+  if (!gdisplay_is_open) {
+    gearly_errors.push_back(text);
+    return;
+  }
+  const std::string m = text + " - press any key";
+  reset_viewport();
+  set_cls_color(0, 0, 0);
+  cls();
+  set_font(gfont2);
+  set_color(255, 255, 255);
+  set_alpha(1);
+  set_blend(blend_mode::alpha);
+  // A long path (a deep HOME) would run off both sides: wrapped and, if need be,
+  // shortened in the middle, the message always shows.
+  const std::vector<std::string> lines =
+      fit_text(m, display_width() - 40, display_height() - 40);
+  const int line_h = text_height("Ag");
+  int y = display_height() / 2 - line_h * (static_cast<int>(lines.size()) - 1) / 2;
+  for (const std::string& l : lines) {
+    draw_text(l, (display_width() - text_width(l)) / 2, y);
+    y += line_h;
+  }
+  present();
+  wait_key();
+}
+
+void show_early_errors() {
+  gdisplay_is_open = true;
+  const std::vector<std::string> early = std::move(gearly_errors);
+  gearly_errors.clear();
+  for (const std::string& e : early) error_exit(e);
+}
+
 void messages_reset() {
+  gdisplay_is_open = false;
+  gearly_errors.clear();
   gfont1 = gfont2 = nullptr;
   gmessage.clear();
   ghelp_popup = 1;

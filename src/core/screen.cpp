@@ -1,12 +1,12 @@
 // The display: two sizes (800 x 600, 1024 x 768), each windowed or full screen.
-#include "shell/shell.h"
+#include "core/core.h"
 
 int gfull_screen = 0;
 int gwindow = 1;
 int gfull_screen0 = 0;
 int gwindow0 = 1;
-int gnew_page = 0;
-int gload_page = 0;
+int refresh_rate = 0;
+void (*gsize_changed)() = nullptr;
 std::string gdisplay_why;
 
 namespace {
@@ -70,10 +70,8 @@ void screen_set() {
 
 void full_screen() {
   gfull_screen = 1 - gfull_screen;
-  // Pages hold a different number of entries in each size; a built list restarts.
-  if (gnew_page > 0) gnew_page = 1;
-  if (gload_page > 0) gload_page = 1;
   screen_set();
+  if (gsize_changed) gsize_changed();
 }
 
 void window() {
@@ -96,7 +94,6 @@ void screen_reset() {
   gwindow = 1;
   gfull_screen0 = 0;
   gwindow0 = 1;
-  gnew_page = gload_page = 0;
   gdisplay_why.clear();
   refresh_rate = 0;
 }

@@ -1,8 +1,6 @@
 // Confirmation pop-ups: a picture in the middle of the screen with one button, and
 // the helpers for pictures drawn centred on the screen.
-#include "library/library.h"
-#include "puzzle/puzzle.h"
-#include "shell/shell.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -25,15 +23,6 @@ const popup_type* current_popup() {
   for (const popup_type& p : gpopups)
     if (gpop == p.name) return &p;
   return nullptr;
-}
-
-// The confirmed action of each pop-up.
-void pop_action(const std::string& name) {
-  if (name == "X") end_program();
-  if (name == "R") reload();
-  if (name == "Q") quick_pick();
-  if (name == "D") dont_look_first();
-  if (name == "=") fetch_working_on();
 }
 
 }  // namespace
@@ -68,12 +57,13 @@ void pop_display() {
   if (const popup_type* p = current_popup()) centre_draw(*p->img, 1);
 }
 
-void pop_check() {
+int pop_check(std::string& pop) {
   const popup_type* p = current_popup();
-  if (!p) return;
-  gleft_click = 0;
-  if (cmouse_in(*p->img, p->x1, p->y1, p->x2, p->y2)) pop_action(p->name);
+  if (!p) return 0;
+  pop = gpop;
+  const int on_button = cmouse_in(*p->img, p->x1, p->y1, p->x2, p->y2);
   gpop = "";
+  return on_button;
 }
 
 void pop_key(int key) {
