@@ -11,6 +11,8 @@
 #include "cut/cut.h"
 #include "app/app.h"
 
+using namespace qv;
+
 inline std::string bench_library_300() {
   char tmpl[] = "/tmp/qv-bench-XXXXXX";
   const std::string lib = std::string(mkdtemp(tmpl)) + "/";

@@ -18,6 +18,8 @@
 #include "platform/internal.h"
 #include "platform/platform.h"
 
+using namespace qv;
+
 namespace {
 
 const int pieces = 300;

@@ -10,6 +10,8 @@
 #include "platform/internal.h"
 #include "platform/platform.h"
 
+using namespace qv;
+
 inline void draw_image_frame(image img) {
   draw_reset();
   set_cls_color(30, 60, 30);

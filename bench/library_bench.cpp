@@ -12,6 +12,8 @@
 #include "library/library.h"
 #include "app/app.h"
 
+using namespace qv;
+
 namespace {
 
 std::string ghome;

@@ -21,6 +21,8 @@
 #include "app/app.h"
 #include "table/table.h"
 
+using namespace qv;
+
 namespace {
 
 std::string glib;  // library folder holding the jigsaw "big"

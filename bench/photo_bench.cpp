@@ -11,6 +11,8 @@
 #include "cut/cut.h"
 #include "ratio_reporter.h"
 
+using namespace qv;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include "platform/platform.h"
 
+using namespace qv;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   if (bytes.compare(0, 2, "BM") != 0) bytes.insert(0, "BM");

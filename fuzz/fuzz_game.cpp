@@ -6,6 +6,8 @@
 #include "platform/platform.h"
 #include "app/app.h"
 
+using namespace qv;
+
 std::string fuzz_game_library() {
   setenv("HOME", "/tmp", 1);
   std::string why;

@@ -4,6 +4,8 @@
 #include "cut/cut.h"
 #include "fuzz_main.h"
 
+using namespace qv;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pixmap_type pm;
   std::string err;

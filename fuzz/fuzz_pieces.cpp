@@ -10,6 +10,8 @@
 #include "app/app.h"
 #include "table/table.h"
 
+using namespace qv;
+
 namespace {
 
 std::string glib;  // a library with one jigsaw "f" whose piece images all exist

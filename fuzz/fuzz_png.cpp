@@ -5,6 +5,8 @@
 #include "fuzz_main.h"
 #include "platform/platform.h"
 
+using namespace qv;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz_scratch_file(data, size);
   pixmap_type pm;

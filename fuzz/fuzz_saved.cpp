@@ -12,6 +12,8 @@
 #include "puzzle/puzzle.h"
 #include "app/app.h"
 
+using namespace qv;
+
 namespace {
 
 std::string glib;  // a library with one 4 x 5 jigsaw "f"

@@ -13,6 +13,8 @@
 #include "fuzz_main.h"
 #include "platform/platform.h"
 
+using namespace qv;
+
 namespace {
 
 // A path of the given kind; "" when it can't be made here.

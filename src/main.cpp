@@ -9,6 +9,8 @@
 #include "platform/headless.h"
 #include "puzzle/puzzle.h"
 
+using namespace qv;
+
 static int check_start() {
   std::string why;
   if (!platform_init(backend_kind::headless, why)) {

@@ -17,6 +17,8 @@
 
 #include "platform/platform.h"
 
+using namespace qv;
+
 namespace {
 
 const std::string k_data = std::string(QV_DATA_DIR) + "/";

@@ -15,6 +15,8 @@
 #include "cut/cut.h"
 #include "platform/platform.h"
 
+using namespace qv;
+
 namespace fs = std::filesystem;
 
 namespace {

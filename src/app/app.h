@@ -7,6 +7,8 @@
 
 #include "core/core.h"
 
+namespace qv {
+
 // ---- start-up
 // Deletes what writes and kills cut short left in the save folder and both libraries.
 void sweep_leftovers();
@@ -66,3 +68,5 @@ void very();
 // runner's restart, the soak).
 void main_loop_reset();
 void game_reset();
+
+}  // namespace qv

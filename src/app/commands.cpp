@@ -12,6 +12,8 @@
 #include "table/table.h"
 #include "ui/ui.h"
 
+namespace qv {
+
 namespace {
 
 const char* const maker_address = "https://vellmoor.example/quarvel";
@@ -310,3 +312,5 @@ void answer_pop(const std::string& pop) {
       return;
     }
 }
+
+}  // namespace qv

@@ -8,6 +8,8 @@
 #include "table/table.h"
 #include "ui/ui.h"
 
+namespace qv {
+
 namespace {
 
 // The assembling flight is on screen, or paused under the help.
@@ -203,3 +205,5 @@ void game_reset() {
   library_reset();
   wire_layers();
 }
+
+}  // namespace qv

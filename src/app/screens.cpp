@@ -8,6 +8,8 @@
 #include "table/table.h"
 #include "ui/ui.h"
 
+namespace qv {
+
 namespace {
 
 void end_of_animation() {
@@ -74,3 +76,5 @@ void state_frame() {
       return;
     }
 }
+
+}  // namespace qv

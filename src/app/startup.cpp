@@ -10,6 +10,8 @@
 #include "puzzle/puzzle.h"
 #include "ui/ui.h"
 
+namespace qv {
+
 namespace {
 
 // The first-run tree is opened up to every user only where it is a machine-wide folder
@@ -180,3 +182,5 @@ void wire_layers() {
   gleaving_jigsaw = leave_jigsaw;
   gsize_changed = restart_pages;
 }
+
+}  // namespace qv

@@ -5,6 +5,8 @@
 #include "core/core.h"
 #include "table/table.h"
 
+namespace qv {
+
 int gjx = 7, gjy = 41;
 
 namespace {
@@ -212,3 +214,5 @@ void boxes_reset() {
 
 int screen_wide() { return gfull_screen ? 1024 : 800; }
 int screen_high() { return gfull_screen ? 768 : 600; }
+
+}  // namespace qv

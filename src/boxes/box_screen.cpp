@@ -7,6 +7,8 @@
 #include "core/core.h"
 #include "table/table.h"
 
+namespace qv {
+
 namespace {
 
 bool piece_number(int k) { return k >= 1 && k <= gtot && k <= max_pieces; }
@@ -209,3 +211,5 @@ void change_size() {
   // Pieces laid in the large size's extra area would be off the small table.
   bring_into_reach(screen_wide(), screen_high());
 }
+
+}  // namespace qv

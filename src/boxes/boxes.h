@@ -11,6 +11,8 @@
 
 #include "puzzle/puzzle.h"
 
+namespace qv {
+
 extern int gjx, gjy;  // top-left corner of the jigsaw icon on the box screen: (7, 41)
 
 // The size the box screen and the sorting commands lay out for: the one the size flag
@@ -86,3 +88,5 @@ std::string table_fault(loosened_groups* loose = nullptr);
 
 // Back to the start values of the box screen's own globals (tests).
 void boxes_reset();
+
+}  // namespace qv

@@ -9,6 +9,8 @@
 #include "core/core.h"
 #include "table/table.h"
 
+namespace qv {
+
 namespace {
 
 // The walks of tidy: where the next piece goes after one is placed, and where the
@@ -231,3 +233,5 @@ void clear_box() {
   gbox_pce_n[gbox] = 0;
   ord_init();
 }
+
+}  // namespace qv

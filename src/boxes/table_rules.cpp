@@ -6,6 +6,8 @@
 
 #include "boxes/boxes.h"
 
+namespace qv {
+
 namespace {
 
 std::string num(int n) { return std::to_string(n); }
@@ -52,3 +54,5 @@ std::string table_fault(loosened_groups* loose) {
   if (loose) loose->found = found;
   return boxes_fault();
 }
+
+}  // namespace qv

@@ -9,6 +9,8 @@
 
 #include "platform/platform.h"
 
+namespace qv {
+
 // ---- names and places
 extern std::string gver;          // the version shown in the title, "6"
 extern std::string gtitle;        // "Quarvel v" + gver: window title and first notice
@@ -160,3 +162,4 @@ void sounds_reset();
 void prefer_reset();
 void game_state_reset();
 
+}  // namespace qv

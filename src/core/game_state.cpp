@@ -2,6 +2,8 @@
 // each screen by.
 #include "core/core.h"
 
+namespace qv {
+
 game_state gstate = game_state::title;
 game_state gstate1 = game_state::none;
 int gcontrol;
@@ -40,3 +42,5 @@ void game_state_reset() {
   gstart_message = gmouse_visible = g777 = 0;
   gended = 0;
 }
+
+}  // namespace qv

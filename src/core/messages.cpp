@@ -4,6 +4,8 @@
 
 #include "core/core.h"
 
+namespace qv {
+
 font gfont1, gfont2;
 std::string gmessage;
 int ghelp_popup = 1;
@@ -182,3 +184,5 @@ void messages_reset() {
   gmessage.clear();
   ghelp_popup = 1;
 }
+
+}  // namespace qv

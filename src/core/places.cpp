@@ -2,6 +2,8 @@
 // on the way to it, and the pictures loaded at start-up that every layer draws.
 #include "core/core.h"
 
+namespace qv {
+
 std::string gver;
 std::string gtitle;
 std::string gmac_home;
@@ -97,3 +99,5 @@ void core_reset() {
   sounds_reset();
   prefer_reset();
 }
+
+}  // namespace qv

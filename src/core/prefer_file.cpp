@@ -3,6 +3,8 @@
 
 #include "core/core.h"
 
+namespace qv {
+
 int gauto_help = 0;
 int gsave = 1;
 int gbgd_save = 0;
@@ -60,3 +62,5 @@ void prefer_reset() {
   gbgd_save = 0;
   gredk = greenk = gbluek = 0;
 }
+
+}  // namespace qv

@@ -1,6 +1,8 @@
 // The display: two sizes (800 x 600, 1024 x 768), each windowed or full screen.
 #include "core/core.h"
 
+namespace qv {
+
 int gfull_screen = 0;
 int gwindow = 1;
 int gfull_screen0 = 0;
@@ -97,3 +99,5 @@ void screen_reset() {
   gdisplay_why.clear();
   refresh_rate = 0;
 }
+
+}  // namespace qv

@@ -1,6 +1,8 @@
 // Background music and the two short sounds, each loaded on its first use.
 #include "core/core.h"
 
+namespace qv {
+
 int gsound = 1;
 sound gmusic_snd, gclick_snd, gmagic_snd;
 channel gmusic_chn;
@@ -36,3 +38,5 @@ void sounds_reset() {
   gmusic_chn = 0;
   gmusic_vol = 1.0f;
 }
+
+}  // namespace qv

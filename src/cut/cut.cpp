@@ -26,6 +26,8 @@
 #include <random>
 #include <vector>
 
+namespace qv {
+
 namespace fs = std::filesystem;
 
 // ------------------------------------------------------------------ grid choice
@@ -747,3 +749,5 @@ bool cut_jigsaw(const pixmap_type& picture, const std::string& out_dir, const cu
   }
   return true;
 }
+
+}  // namespace qv

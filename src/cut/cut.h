@@ -9,6 +9,8 @@
 
 #include "platform/platform.h"
 
+namespace qv {
+
 // The assembled jigsaw always has this size and sits centred on the 800 x 600 table.
 constexpr int cut_jigsaw_w = 640;
 constexpr int cut_jigsaw_h = 480;
@@ -68,3 +70,5 @@ std::string cut_plain_name(const std::string& path);
 // same way: the folder built aside is removed and out_dir is left as it was.
 bool cut_jigsaw(const pixmap_type& picture, const std::string& out_dir, const cut_options& opt,
                 std::string& err, const cut_cancel& cancelled = {});
+
+}  // namespace qv

@@ -7,6 +7,8 @@
 #include "library/library.h"
 #include "puzzle/puzzle.h"
 
+namespace qv {
+
 std::vector<tn3_type> gnew_list(1);
 int gnew_last, gnew_last_page;
 std::vector<tn3_type> gload_list(1);
@@ -383,3 +385,5 @@ void library_reset() {
   gcross = nullptr;
   keep_place_reset();
 }
+
+}  // namespace qv

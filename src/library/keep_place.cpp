@@ -5,6 +5,8 @@
 #include "library/library.h"
 #include "puzzle/puzzle.h"
 
+namespace qv {
+
 namespace {
 
 // Still for this long (no piece and no picture carried) counts as at rest.
@@ -80,3 +82,5 @@ void keep_place_reset() {
   glast_carry = glast_look = glast_rest_save = grest_saves = grest_failed = 0;
   glast_rest_failed = 0;
 }
+
+}  // namespace qv

@@ -4,6 +4,8 @@
 #include "library/library.h"
 #include "puzzle/puzzle.h"
 
+namespace qv {
+
 namespace {
 
 int gkilled;  // library folders delete0 removed since delete_k began
@@ -84,3 +86,5 @@ void delete0(const std::string& name) {
   ++gkilled;
   if (delete_saved(name + ".png")) delete_saved(name + ".txt");
 }
+
+}  // namespace qv

@@ -7,6 +7,8 @@
 
 #include "core/core.h"
 
+namespace qv {
+
 struct tn3_type {  // one entry of a thumbnail browser
   std::string qv;        // jigsaw folder name, or saved jigsaw name
   image img = nullptr;   // thumbnail, loaded when first drawn, held with the list
@@ -144,3 +146,5 @@ void delete0(const std::string& name);
 // Back to the start values of the library's globals (tests).
 void library_reset();
 void keep_place_reset();
+
+}  // namespace qv

@@ -7,6 +7,8 @@
 #include "library/library.h"
 #include "puzzle/puzzle.h"
 
+namespace qv {
+
 namespace {
 
 // The piece counts a photo is cut into, the most first: about 96 suits the small
@@ -102,3 +104,5 @@ void drop_photo(const std::string& path) {
   gnew_page = 0;  // the library lists the new jigsaw from now on
   start_jigsaw(name, 1);
 }
+
+}  // namespace qv

@@ -9,6 +9,8 @@
 #include "puzzle/puzzle.h"
 #include "table/table.h"
 
+namespace qv {
+
 namespace {
 
 // Seven lines a piece and five after them, each a number of a few digits: anything
@@ -394,3 +396,5 @@ void fetch_working_on() {
   if (resume(lines[0]) == resume_result::resumed) gstate = game_state::jigsaw;
   gleft_click = 0;
 }
+
+}  // namespace qv

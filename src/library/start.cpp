@@ -6,6 +6,8 @@
 #include "library/library.h"
 #include "puzzle/puzzle.h"
 
+namespace qv {
+
 void reset() {
   music_stop();
   gpop = "";
@@ -140,3 +142,5 @@ void dont_look_first() {
   }
   start_jigsaw(name, 1);
 }
+
+}  // namespace qv

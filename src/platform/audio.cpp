@@ -30,6 +30,8 @@
 
 #include "platform/internal.h"
 
+namespace qv {
+
 struct sound_rec {
   Mix_Chunk* chunk = nullptr;  // nullptr: no audio device, the sound plays silently
   Mix_Music* music = nullptr;  // streamed instead of decoded: see above
@@ -379,3 +381,5 @@ int headless_sound_plays(const std::string& file_name) {
 }
 
 void headless_end_sounds() { g_headless_playing.assign(g_headless_playing.size(), false); }
+
+}  // namespace qv

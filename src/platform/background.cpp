@@ -10,6 +10,8 @@
 
 #include "platform/platform.h"
 
+namespace qv {
+
 namespace {
 
 std::mutex g_mutex;
@@ -90,3 +92,5 @@ std::string background_failure() {
 }
 
 void background_quit() { stop_worker(g_worker.thread); }
+
+}  // namespace qv

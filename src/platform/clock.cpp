@@ -2,6 +2,8 @@
 // scenarios replay the same timings on any machine at any speed.
 #include "platform/internal.h"
 
+namespace qv {
+
 int millisecs() {
   if (g_platform.kind == backend_kind::headless) return static_cast<int>(g_platform.virtual_ms);
   return static_cast<int>(SDL_GetTicks() - g_platform.start_ticks);
@@ -14,3 +16,5 @@ void delay(int ms) {
   else
     SDL_Delay(static_cast<Uint32>(ms));
 }
+
+}  // namespace qv

@@ -6,6 +6,8 @@
 
 #include "platform/internal.h"
 
+namespace qv {
+
 bool images_collide(image a, int ax, int ay, int a_quarters, image b, int bx, int by,
                     int b_quarters) {
   if (!a || !b) return false;
@@ -30,3 +32,5 @@ bool images_collide(image a, int ax, int ay, int a_quarters, image b, int bx, in
   }
   return false;
 }
+
+}  // namespace qv

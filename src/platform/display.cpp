@@ -7,6 +7,8 @@
 
 #include "platform/internal.h"
 
+namespace qv {
+
 static std::vector<display_mode> g_headless_modes = {
     {800, 600, 32, 60}, {1024, 768, 32, 60}, {800, 600, 16, 60}, {1024, 768, 16, 60}};
 static bool g_headless_fail = false;
@@ -349,3 +351,5 @@ void display_quit() {
   g_platform.surface = nullptr;
   g_platform.soft_present = false;
 }
+
+}  // namespace qv

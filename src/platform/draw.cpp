@@ -14,6 +14,8 @@
 
 #include "platform/internal.h"
 
+namespace qv {
+
 struct draw_state_type {
   int r = 255, g = 255, b = 255;
   float alpha = 1;
@@ -1164,3 +1166,5 @@ bool platform_flush() {
   g_shown_known = true;
   return true;
 }
+
+}  // namespace qv

@@ -34,6 +34,8 @@
 
 #include "platform/internal.h"
 
+namespace qv {
+
 struct queued_type {
   event_type ev;
   bool motion = false;
@@ -498,3 +500,5 @@ void headless_push_motion(int x, int y) {
 }
 
 int headless_queue_size() { return static_cast<int>(g_queue.size()); }
+
+}  // namespace qv

@@ -14,6 +14,8 @@
 
 #include "platform/platform.h"
 
+namespace qv {
+
 namespace fs = std::filesystem;
 
 bool file_exists(const std::string& path) {
@@ -419,3 +421,5 @@ int line_int(const std::string& line) {
   }
   return static_cast<int>(negative ? -v : v);
 }
+
+}  // namespace qv

@@ -20,6 +20,8 @@
 #include <unistd.h>
 #endif
 
+namespace qv {
+
 namespace {
 
 constexpr int answer_gl = 0;
@@ -137,3 +139,5 @@ void gl_probe_abandon() {
   ::waitpid(pid, nullptr, 0);
 #endif
 }
+
+}  // namespace qv

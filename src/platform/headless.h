@@ -8,6 +8,8 @@
 
 #include "platform/platform.h"
 
+namespace qv {
+
 void headless_push(const event_type& ev);
 void headless_push_motion(int x, int y);
 // A file dropped onto the window; the drop moves the pointer when it is taken.
@@ -24,3 +26,5 @@ void refuse_full_screen(bool refuse);
 int headless_sound_loads(const std::string& file_name);  // by name, e.g. "click.wav"
 int headless_sound_plays(const std::string& file_name);
 void headless_end_sounds();  // every channel stops as if its sound had ended
+
+}  // namespace qv

@@ -10,6 +10,8 @@
 
 #include "platform/internal.h"
 
+namespace qv {
+
 static uint64_t g_next_image_id = 1;
 
 // Every image alive, so that platform_quit frees what the game still holds (its pieces,
@@ -531,3 +533,5 @@ image grab_image(int x, int y, int w, int h, int flags) {
   if (pm.w <= 0) return nullptr;
   return image_new(pm.w, pm.h, std::move(pm.rgba), flags);
 }
+
+}  // namespace qv

@@ -6,6 +6,8 @@
 
 #include "platform/internal.h"
 
+namespace qv {
+
 platform_state_type g_platform;
 
 bool platform_init(backend_kind kind, std::string& why) {
@@ -99,3 +101,5 @@ std::string platform_data_dir() {
   if (is_dir(exe + "../share/quarvel")) return exe + "../share/quarvel/";
   return exe + "data/";
 }
+
+}  // namespace qv

@@ -12,6 +12,8 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 
+namespace qv {
+
 // An image drawn into a back buffer in memory is copied there by the game itself, not
 // through a texture: its pixels turned and in the buffer's ARGB order, and for each row
 // the span from its first to its last pixel that is not fully transparent, with the
@@ -200,3 +202,5 @@ void display_quit();
 // Pointer positions between window points and the logical display (letterbox, HiDPI).
 void display_window_to_logical(int wx, int wy, int& lx, int& ly);
 void display_logical_to_window(int lx, int ly, int& wx, int& wy);
+
+}  // namespace qv

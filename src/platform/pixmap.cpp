@@ -8,6 +8,8 @@
 
 #include "platform/platform.h"
 
+namespace qv {
+
 namespace {
 
 // A picture wider or taller than this is refused before any pixel memory is taken,
@@ -264,3 +266,5 @@ void pixmap_read(const pixmap_type& pm, int x, int y, int& r, int& g, int& b, in
   b = p[2];
   a = p[3];
 }
+
+}  // namespace qv

@@ -4,6 +4,8 @@
 
 #include "platform/platform.h"
 
+namespace qv {
+
 std::string user_data_home() {
   const char* home_env = getenv("HOME");
   const std::string home = home_env ? home_env : "";
@@ -20,3 +22,5 @@ std::string user_data_home() {
   return home + "/.local/share";
 #endif
 }
+
+}  // namespace qv

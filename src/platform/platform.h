@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+namespace qv {
+
 // ---------------------------------------------------------------- pixel maps
 // This part has no SDL in it, so the tools (quarvel-cut, the art generator) link it
 // alone as the library qv_platform_core.
@@ -323,3 +325,5 @@ void stop_channel(channel c);
 void set_channel_volume(channel c, float v);
 // What the channel is playing, nullptr once it has stopped. The desktop asks the mixer.
 sound channel_sound(channel c);
+
+}  // namespace qv

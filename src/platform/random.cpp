@@ -7,6 +7,8 @@
 
 #include "platform/platform.h"
 
+namespace qv {
+
 static std::mt19937 g_rng(1);
 
 void seed_rnd(uint32_t seed) { g_rng.seed(seed); }
@@ -29,3 +31,5 @@ int rand_int(int lo, int hi) {
   } while (v >= limit);
   return static_cast<int>(static_cast<int64_t>(lo) + static_cast<int64_t>(v % span));
 }
+
+}  // namespace qv

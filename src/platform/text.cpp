@@ -9,6 +9,8 @@
 
 #include "platform/internal.h"
 
+namespace qv {
+
 struct font_rec {
   TTF_Font* f = nullptr;
   // The font file's bytes: FreeType reads glyphs from them as texts need them, so they
@@ -144,3 +146,5 @@ void text_quit() {
   g_default_tried = false;
   g_cached = 0;
 }
+
+}  // namespace qv

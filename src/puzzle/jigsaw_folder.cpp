@@ -9,6 +9,8 @@
 #include "core/core.h"
 #include "puzzle/puzzle.h"
 
+namespace qv {
+
 namespace {
 
 // A jigsaw must fit the large table (1024 x 768). A solved centre may lie off it by
@@ -307,3 +309,5 @@ void load_kelpo() {
   load_fixed(gname);
   shuffle();
 }
+
+}  // namespace qv

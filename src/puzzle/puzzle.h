@@ -7,6 +7,8 @@
 
 #include "core/core.h"
 
+namespace qv {
+
 constexpr int max_pieces = 300;
 
 struct piece_type {
@@ -136,3 +138,5 @@ void all();
 void zap();
 void wow();
 void title();
+
+}  // namespace qv

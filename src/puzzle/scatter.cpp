@@ -2,6 +2,8 @@
 #include "core/core.h"
 #include "puzzle/puzzle.h"
 
+namespace qv {
+
 // The scatter area is the 800 x 600 table whatever the screen size: the assembled
 // jigsaw is laid out there, and pieces must be reachable in the small size too.
 void p_rand(piece_type& p) {
@@ -47,3 +49,5 @@ void title() {
   ganim_state = 1;
   gstart_message = 1;
 }
+
+}  // namespace qv

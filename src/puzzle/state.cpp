@@ -5,6 +5,8 @@
 
 #include "puzzle/puzzle.h"
 
+namespace qv {
+
 piece_type gpiece[max_pieces + 1];
 int gz[max_pieces + 1];
 int gtot, gnr, gnc;
@@ -136,3 +138,5 @@ int complete() {
     if (gpiece[k].gp != p1.gp) return 0;
   return 1;
 }
+
+}  // namespace qv

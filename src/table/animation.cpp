@@ -6,6 +6,8 @@
 #include "core/core.h"
 #include "table/table.h"
 
+namespace qv {
+
 namespace {
 
 // Steps one pass may take to catch up with the clock.
@@ -186,3 +188,5 @@ void flash(const std::string& message_text) {
   for (char c : message_text) x += flash1(std::string(1, c), x, y);
   wait_since(millisecs(), 5000);
 }
+
+}  // namespace qv

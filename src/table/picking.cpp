@@ -3,6 +3,8 @@
 #include "core/core.h"
 #include "table/table.h"
 
+namespace qv {
+
 int mouse_in(int x1, int y1, int x2, int y2) {
   int mx, my;
   mouse_position(mx, my);
@@ -97,3 +99,5 @@ void jigsaw() {
   if (gpic_visible && gpic_img) draw_image(gpic_img, gpic_x, gpic_y);
   if (gmov != 0) carry_draw();
 }
+
+}  // namespace qv

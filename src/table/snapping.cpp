@@ -5,6 +5,8 @@
 #include "core/core.h"
 #include "table/table.h"
 
+namespace qv {
+
 int close(const piece_type& p, const piece_type& q) {
   if (p.a != q.a) return 0;
   int tx, ty;
@@ -65,3 +67,5 @@ void edge_check() {
       if (gpiece[j].gp == g) gpiece[j].edge = 1;
   }
 }
+
+}  // namespace qv

@@ -7,6 +7,8 @@
 
 #include "puzzle/puzzle.h"
 
+namespace qv {
+
 // ---- picking and carrying
 void jigsaw();
 void jigsaw_left_click();
@@ -45,3 +47,5 @@ int flash1(const std::string& ch, int x, int y);
 void unrotate();
 void unrotate_gp(int g);
 void unrotate_all_gps();
+
+}  // namespace qv

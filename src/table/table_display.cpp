@@ -3,6 +3,8 @@
 #include "core/core.h"
 #include "table/table.h"
 
+namespace qv {
+
 void draw_piece(int k) {
   const piece_type& p = gpiece[k];
   set_rotation(static_cast<float>(p.a * 90));
@@ -110,3 +112,5 @@ int zoom() {
   free_image(help);
   return ended;
 }
+
+}  // namespace qv

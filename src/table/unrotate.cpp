@@ -5,6 +5,8 @@
 
 #include "table/table.h"
 
+namespace qv {
+
 void unrotate_gp(int g) {
   int rmin = gnr + 1, rmax = 0, cmin = gnc + 1, cmax = 0, last = 0;
   for (int r = 1; r <= gnr; ++r) {
@@ -96,3 +98,5 @@ void unrotate() {
     gunrotate_state = 4;
   }
 }
+
+}  // namespace qv

@@ -9,6 +9,8 @@
 #include "table/table.h"
 #include "ui/ui.h"
 
+namespace qv {
+
 image ghelp[5];
 
 namespace {
@@ -189,3 +191,5 @@ void help_reset() {
   for (bool& p : gplain_sheet) p = false;
   prefer_screen_reset();
 }
+
+}  // namespace qv

@@ -4,6 +4,8 @@
 
 #include "ui/ui.h"
 
+namespace qv {
+
 namespace {
 
 constexpr help_row_type dealt_d = {'D', "Start the next unsaved jigsaw"};
@@ -110,3 +112,5 @@ const help_sheet_type ghelp_sheet[5] = {
 int help_sheet_h(const help_sheet_type& s) {
   return s.first_top + help_row_h * std::max(s.in_col1, s.n - s.in_col1) + help_footer_h;
 }
+
+}  // namespace qv

@@ -2,6 +2,8 @@
 // the helpers for pictures drawn centred on the screen.
 #include "ui/ui.h"
 
+namespace qv {
+
 namespace {
 
 struct popup_type {
@@ -70,3 +72,5 @@ void pop_key(int key) {
   const popup_type* p = current_popup();
   if (p && key != p->key) gpop = "";
 }
+
+}  // namespace qv

@@ -3,6 +3,8 @@
 #include "puzzle/puzzle.h"
 #include "ui/ui.h"
 
+namespace qv {
+
 int gauto_helpk = -1;
 int gfull_screenk, gsoundk, gwindowk, ghelp_popupk;
 
@@ -131,3 +133,5 @@ void prefer_screen_reset() {
   gfull_screenk = gsoundk = gwindowk = ghelp_popupk = 0;
   gsave_was = gbgd_save_was = 0;
 }
+
+}  // namespace qv

@@ -3,6 +3,8 @@
 
 #include "core/core.h"
 
+namespace qv {
+
 // Shadows of preference rows 1..5 while the preferences screen is open;
 // gauto_helpk = -1 means they are stale and are loaded again on the next entry.
 extern int gauto_helpk, gfull_screenk, gsoundk, gwindowk, ghelp_popupk;
@@ -75,3 +77,5 @@ void pop_display();
 int pop_check(std::string& pop);
 // A key with a pop-up on show closes it unless it is the pop-up's own key.
 void pop_key(int key);
+
+}  // namespace qv

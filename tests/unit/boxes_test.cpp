@@ -8,6 +8,8 @@
 #include "game_fixture.h"
 #include "library/library.h"
 
+using namespace qv;
+
 namespace {
 
 class BoxTest : public GameTest {

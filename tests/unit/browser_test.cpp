@@ -4,6 +4,8 @@
 #include "game_fixture.h"
 #include "library/library.h"
 
+using namespace qv;
+
 namespace {
 
 class BrowserTest : public GameTest {

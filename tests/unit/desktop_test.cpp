@@ -18,6 +18,8 @@
 #include "puzzle/puzzle.h"
 #include "app/app.h"
 
+using namespace qv;
+
 namespace {
 
 // A mono 16-bit WAV of `ms` milliseconds of a sine at `hz`.

@@ -23,14 +23,18 @@
 #include "table/table.h"
 #include "ui/ui.h"
 
+using namespace qv;
+
 // The screen called `name`, for test tables written with the screens' own names.
 inline game_state named(const std::string& name) {
   game_state s = game_state::none;
   EXPECT_TRUE(state_from_name(name, s)) << "no screen is called " << name;
   return s;
 }
-// Screens print by their names in a failing check.
+// Screens print by their names in a failing check (found by lookup in the enum's namespace).
+namespace qv {
 inline std::ostream& operator<<(std::ostream& o, game_state s) { return o << '"' << state_name(s) << '"'; }
+}  // namespace qv
 
 class GameTest : public ::testing::Test {
  protected:

@@ -8,6 +8,8 @@
 #include "library/library.h"
 #include "platform/headless.h"
 
+using namespace qv;
+
 namespace {
 
 // The layout of each screen's help, as the rows are placed on the picture.

@@ -7,6 +7,8 @@
 #include "game_fixture.h"
 #include "library/library.h"
 
+using namespace qv;
+
 namespace {
 
 using HostileFiles = GameTest;

@@ -14,6 +14,8 @@
 #include "hostile_pictures.h"
 #include "platform/headless.h"
 
+using namespace qv;
+
 namespace {
 
 std::string read_all(const std::string& path) {

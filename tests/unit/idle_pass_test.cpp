@@ -12,6 +12,8 @@
 #include "game_fixture.h"
 #include "platform/internal.h"
 
+using namespace qv;
+
 namespace {
 std::atomic<long> g_allocations{0};
 

@@ -9,6 +9,8 @@
 #include "platform/headless.h"
 #include "platform/internal.h"
 
+using namespace qv;
+
 namespace {
 
 class IncrementalDraw : public GameTest {

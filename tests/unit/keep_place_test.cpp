@@ -14,6 +14,8 @@
 #include "game_fixture.h"
 #include "library/library.h"
 
+using namespace qv;
+
 namespace {
 
 std::string read_bytes(const std::string& path) {

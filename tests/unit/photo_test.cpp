@@ -11,6 +11,8 @@
 #include "library/library.h"
 #include "platform/headless.h"
 
+using namespace qv;
+
 namespace {
 
 class PhotoTest : public GameTest {

@@ -12,6 +12,8 @@
 #include "platform/internal.h"
 #include "platform/platform.h"
 
+using namespace qv;
+
 namespace {
 
 using rgb = std::array<int, 3>;

@@ -14,6 +14,8 @@
 #include "platform/internal.h"
 #include "platform/platform.h"
 
+using namespace qv;
+
 namespace {
 
 class PlatformHeadless : public ::testing::Test {

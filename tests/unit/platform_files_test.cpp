@@ -12,6 +12,8 @@
 
 #include "platform/platform.h"
 
+using namespace qv;
+
 namespace {
 
 std::string fresh_dir(const std::string& name) {

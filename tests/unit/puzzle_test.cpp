@@ -3,6 +3,8 @@
 
 #include "puzzle/puzzle.h"
 
+using namespace qv;
+
 namespace {
 
 // A 2 x 3 grid of 60-pixel cells with piece centres on the cell centres.

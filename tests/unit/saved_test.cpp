@@ -18,6 +18,8 @@
 #include "library/library.h"
 #include "platform/headless.h"
 
+using namespace qv;
+
 namespace {
 
 std::string read_bytes(const std::string& path) {

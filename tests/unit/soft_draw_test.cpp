@@ -13,6 +13,8 @@
 #include "platform/internal.h"
 #include "platform/platform.h"
 
+using namespace qv;
+
 namespace {
 
 const int screen_w = 160, screen_h = 120;

@@ -12,6 +12,8 @@
 #include "library/library.h"
 #include "platform/headless.h"
 
+using namespace qv;
+
 namespace {
 
 class LibraryTest : public GameTest {

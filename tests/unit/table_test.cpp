@@ -2,6 +2,8 @@
 #include "game_fixture.h"
 #include "platform/headless.h"
 
+using namespace qv;
+
 namespace {
 
 using TableTest = GameTest;

@@ -10,6 +10,8 @@
 
 #include "platform/platform.h"
 
+using namespace qv;
+
 // ---------------------------------------------------------------- colour and canvas
 // Straight (not premultiplied) colour, each channel 0..1.
 struct rgba_type {

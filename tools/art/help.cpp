@@ -9,6 +9,8 @@
 #include "art.h"
 #include "ui/ui.h"
 
+using namespace qv;
+
 namespace {
 
 constexpr int k_width = help_sheet_w;  // column 2 ends at 629; 15 pixels of margin either side

@@ -9,6 +9,8 @@
 #include "core/core.h"
 #include "cut/cut.h"
 
+using namespace qv;
+
 static const char usage[] =
     "usage: quarvel-cut PICTURE [OUT_DIR] [--pieces N | --rows R --cols C] [--seed S]\n"
     "                   [--colour R,G,B]\n"

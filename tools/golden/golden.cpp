@@ -16,6 +16,8 @@
 
 #include "platform/platform.h"
 
+using namespace qv;
+
 namespace {
 
 // Rounding in scaled and blended drawing may move a channel by a step or two between

@@ -10,6 +10,8 @@
 #include "app/app.h"
 #include "table/table.h"
 
+using namespace qv;
+
 namespace {
 
 int num(const std::vector<std::string>& a, size_t i) {

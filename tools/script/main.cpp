@@ -14,6 +14,8 @@
 #include "script.h"
 #include "app/app.h"
 
+using namespace qv;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "core/core.h"
+
 // A game global (or a field of one) that a scenario reads or assigns. Exactly one of
 // the pointers is set; `computed` values (complete, ended, ...) are read-only.
 struct lvalue_type {
   int* i = nullptr;
   float* f = nullptr;
   std::string* s = nullptr;
-  game_state* state = nullptr;  // read and set by the screen's name
+  qv::game_state* state = nullptr;  // read and set by the screen's name
   std::function<std::string()> computed;  // a read-only number, already as text
 };
 

@@ -10,6 +10,8 @@
 #include "script.h"
 #include "app/app.h"
 
+using namespace qv;
+
 int gscript_result = 0;
 std::string gscript_result_text;
 

@@ -30,6 +30,8 @@
 #include "puzzle/puzzle.h"
 #include "app/app.h"
 
+using namespace qv;
+
 namespace fs = std::filesystem;
 
 namespace {
