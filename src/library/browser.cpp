@@ -198,7 +198,7 @@ void change_page(int& page, int to) {
 struct rgb {
   int r, g, b;
 };
-constexpr rgb cyan{224, 255, 255}, red{255, 0, 0};  // red: the library marking for a kill
+constexpr rgb cyan{224, 255, 255}, red{255, 0, 0};  // red: the kill screen
 
 // Shows a browser's page on a screen of colour `c`, building its list first when it
 // has none; `cross` draws the kill marks.

@@ -55,9 +55,9 @@ int mouse_in(int x1, int y1, int x2, int y2);
 // offset puts it: q snaps to p.
 int close(const piece_type& p, const piece_type& q);
 // Puts the carried piece gmov (non-zero) down: every visible neighbour of it or of its
-// group that is close joins, with its own group, into one new group numbered
-// gp_curr + 1 (gp_curr follows), re-placed rigidly around gmov; a click sounds for each.
-// Then edge_check. The caller clears gmov.
+// group that lies close to its place joins, with its own group, into one new group
+// numbered gp_curr + 1, which gp_curr then holds, re-placed rigidly around gmov; a
+// click sounds for each. Then edge_check. The caller clears gmov.
 void process();
 // Spreads the border flag over groups: every member of a group that holds a border
 // piece counts as one, so the border class shows and hides the group whole.
