@@ -33,12 +33,35 @@ struct page_geometry {
   float scale;     // thumbnail drawing scale
 };
 
-page_geometry geometry(bool saved) {
-  if (saved) return gfull_screen ? page_geometry{5, 4, 23, 66, 196, 149, 0.73f}
-                                 : page_geometry{4, 3, 8, 66, 196, 149, 0.73f};
-  return gfull_screen ? page_geometry{10, 9, 23, 66, 98, 74, 0.36f}
-                      : page_geometry{8, 7, 8, 66, 98, 74, 0.36f};
-}
+// A thumbnail that would not load is tried once per list, not on every pass.
+std::vector<char> gnew_failed, gload_failed;
+
+// What tells one browser from the other; the paging, the grid, the drawing, the hits
+// and the arrows are the same code for both.
+struct browser {
+  std::vector<tn3_type>& list;
+  std::vector<char>& failed;   // 1 = that entry's thumbnail would not load
+  int& page;                   // 0 = list not built yet: the next display builds it
+  int& last;                   // entries in the list
+  int& last_page;              // pages they fill, counted at every display
+  void (*init)();              // builds the list, shown from page 1
+  page_geometry window, full;  // the grid in each size
+  std::string (*thumbnail_path)(const std::string& name);
+  const char* heading;  // before "Page n of m"
+  bool badges;          // marks the entries that have a saved game
+};
+
+// The two browsers; the grids are the window's and the full screen's.
+browser library{gnew_list, gnew_failed, gnew_page, gnew_last, gnew_last_page, new_init,
+                {8, 7, 8, 66, 98, 74, 0.36f}, {10, 9, 23, 66, 98, 74, 0.36f},
+                [](const std::string& name) { return jigsaw_dir(name) + "/tn.png"; },
+                "", true};
+browser saves{gload_list, gload_failed, gload_page, gload_last, gload_last_page, load_init,
+              {4, 3, 8, 66, 196, 149, 0.73f}, {5, 4, 23, 66, 196, 149, 0.73f},
+              [](const std::string& name) { return gsave_dir + name + ".png"; },
+              "Saved Jigsaws    ", false};
+
+const page_geometry& geometry(const browser& b) { return gfull_screen ? b.full : b.window; }
 
 int per_page(const page_geometry& g) { return g.cols * g.rows; }
 
@@ -46,16 +69,11 @@ int page_count(int entries, const page_geometry& g) {
   return (entries + per_page(g) - 1) / per_page(g);
 }
 
-// A thumbnail that would not load is tried once per list, not on every pass.
-std::vector<char> gnew_failed, gload_failed;
-
-std::string thumbnail_path(bool saved, const std::string& name) {
-  return saved ? gsave_dir + name + ".png" : jigsaw_dir(name) + "/tn.png";
-}
-
 // The browser the arrows and the arrow keys work on; the help overlay shows the
 // browser beneath it.
 bool saved_browser() { return gstate == game_state::load1 || (gstate == game_state::help && gstate1 == game_state::load1); }
+
+browser& shown() { return saved_browser() ? saves : library; }
 
 }  // namespace
 
@@ -82,20 +100,17 @@ namespace {
 // drawn nor hit, so a click always lands on what the player sees. With `load` the
 // thumbnails not tried yet are loaded on the way; `skip` entries take no cell either.
 template <typename F>
-void walk_page(bool saved, bool load, bool (*skip)(const tn3_type&), F f) {
-  std::vector<tn3_type>& list = saved ? gload_list : gnew_list;
-  std::vector<char>& failed = saved ? gload_failed : gnew_failed;
-  const int page = saved ? gload_page : gnew_page;
-  const int last = std::min(saved ? gload_last : gnew_last, static_cast<int>(list.size()) - 1);
-  const page_geometry g = geometry(saved);
-  if (page < 1) return;
-  failed.resize(list.size());
+void walk_page(browser& b, bool load, bool (*skip)(const tn3_type&), F f) {
+  const int last = std::min(b.last, static_cast<int>(b.list.size()) - 1);
+  const page_geometry& g = geometry(b);
+  if (b.page < 1) return;
+  b.failed.resize(b.list.size());
   int cell = 0;
-  for (int i = per_page(g) * (page - 1) + 1; i <= last && cell < per_page(g); ++i) {
-    tn3_type& e = list[i];
-    if (!e.img && load && !failed[i]) {
-      e.img = load_thumbnail(thumbnail_path(saved, e.qv));
-      if (!e.img) failed[i] = 1;
+  for (int i = per_page(g) * (b.page - 1) + 1; i <= last && cell < per_page(g); ++i) {
+    tn3_type& e = b.list[i];
+    if (!e.img && load && !b.failed[i]) {
+      e.img = load_thumbnail(b.thumbnail_path(e.qv));
+      if (!e.img) b.failed[i] = 1;
     }
     if (!e.img || (skip && skip(e))) continue;
     f(e, g.x + cell % g.cols * g.dx, g.y + cell / g.cols * g.dy);
@@ -105,12 +120,12 @@ void walk_page(bool saved, bool load, bool (*skip)(const tn3_type&), F f) {
 
 // The entry whose click box holds the pointer; boxes share their edges, and the
 // earlier entry wins an edge.
-tn3_type* entry_at_pointer(bool saved) {
+tn3_type* entry_at_pointer(browser& b) {
   int mx, my;
   mouse_position(mx, my);
-  const page_geometry g = geometry(saved);
+  const page_geometry& g = geometry(b);
   tn3_type* hit = nullptr;
-  walk_page(saved, false, nullptr, [&](tn3_type& e, int x, int y) {
+  walk_page(b, false, nullptr, [&](tn3_type& e, int x, int y) {
     if (!hit && x <= mx && mx <= x + g.dx && y <= my && my <= y + g.dy) hit = &e;
   });
   return hit;
@@ -141,17 +156,17 @@ void draw_saved_badge(int x, int y, int thumb_h) {
 }
 
 // Draws one browser's page; `cross` draws the kill marks.
-void draw_page(bool saved, bool cross) {
-  const page_geometry g = geometry(saved);
+void draw_page(browser& b, bool cross) {
+  const page_geometry& g = geometry(b);
   set_color(255, 255, 255);
   set_alpha(1);
   set_blend(blend_mode::alpha);
-  walk_page(saved, true, nullptr, [&](tn3_type& e, int x, int y) {
+  walk_page(b, true, nullptr, [&](tn3_type& e, int x, int y) {
     e.x = x;
     e.y = y;
     set_scale(g.scale, g.scale);
     draw_image(e.img, x, y);
-    if (!saved && e.saved)
+    if (b.badges && e.saved)
       draw_saved_badge(x, y, static_cast<int>(image_height(e.img) * g.scale));
     if (cross && e.marked) {
       set_scale(1, 1);
@@ -165,26 +180,49 @@ void free_thumbnails(std::vector<tn3_type>& list) {
   for (tn3_type& e : list) free_image(e.img);
 }
 
-// Replaces a list by the names given, in order, numbered from 1.
-void fill_list(std::vector<tn3_type>& list, std::vector<char>& failed,
-               const std::vector<std::string>& names) {
+// Replaces a browser's list by the names given, in order, numbered from 1, and shows
+// its first page.
+void fill_list(browser& b, const std::vector<std::string>& names) {
   // A list is rebuilt after every save and kill; its old thumbnails would otherwise
   // pile up for as long as the game runs.
-  free_thumbnails(list);
-  list.assign(1, tn3_type{});
+  free_thumbnails(b.list);
+  b.list.assign(1, tn3_type{});
   for (const std::string& name : names) {
     tn3_type e;
     e.qv = name;
-    e.n = static_cast<int>(list.size());
-    list.push_back(e);
+    e.n = static_cast<int>(b.list.size());
+    b.list.push_back(e);
   }
-  failed.assign(list.size(), 0);
+  b.failed.assign(b.list.size(), 0);
+  b.page = 1;
+  b.last = static_cast<int>(names.size());
 }
 
 void change_page(int& page, int to) {
   if (to == page) return;
   page = to;
   please_wait("please wait");
+}
+
+struct rgb {
+  int r, g, b;
+};
+constexpr rgb cyan{224, 255, 255}, red{255, 0, 0};  // red: the kill screen
+
+// Shows a browser's page on a screen of colour `c`, building its list first when it
+// has none; `cross` draws the kill marks.
+void display(browser& b, rgb c, bool cross, game_state state) {
+  set_cls_color(c.r, c.g, c.b);
+  cls();
+  if (b.page == 0) {
+    please_wait("please wait");
+    b.init();
+    cls();
+  }
+  b.last_page = page_count(b.last, geometry(b));
+  draw_page(b, cross);
+  draw_arrows();
+  page_heading(state);
 }
 
 }  // namespace
@@ -204,10 +242,8 @@ void new_init() {
   std::sort(names.begin(), names.end());  // byte order: "Zebra" before "apple"
   names.erase(std::unique(names.begin(), names.end()), names.end());
   names.push_back(kelpo);
-  fill_list(gnew_list, gnew_failed, names);
+  fill_list(library, names);
   for (size_t i = 1; i < gnew_list.size(); ++i) gnew_list[i].saved = has_saved_game(gnew_list[i].qv);
-  gnew_page = 1;
-  gnew_last = static_cast<int>(names.size());
 }
 
 void load_init() {
@@ -224,42 +260,18 @@ void load_init() {
   }
   std::sort(names.begin(), names.end());
   if (kelpo_saved) names.push_back(kelpo);
-  fill_list(gload_list, gload_failed, names);
-  gload_page = 1;
-  gload_last = static_cast<int>(names.size());
+  fill_list(saves, names);
 }
 
 void new_display(game_state state) {
   const bool del = state == game_state::delete1;
-  set_cls_color(del ? 255 : 224, del ? 0 : 255, del ? 0 : 255);
-  cls();
-  if (gnew_page == 0) {
-    please_wait("please wait");
-    new_init();
-    cls();
-  }
-  gnew_last_page = page_count(gnew_last, geometry(false));
-  draw_page(false, del);
-  draw_arrows();
-  page_heading(state);
+  display(library, del ? red : cyan, del, state);
 }
 
-void load_display() {
-  set_cls_color(224, 255, 255);
-  cls();
-  if (gload_page == 0) {
-    please_wait("please wait");
-    load_init();
-    cls();
-  }
-  gload_last_page = page_count(gload_last, geometry(true));
-  draw_page(true, false);
-  draw_arrows();
-  page_heading(game_state::load1);
-}
+void load_display() { display(saves, cyan, false, game_state::load1); }
 
 std::string new_which() {
-  tn3_type* e = entry_at_pointer(false);
+  tn3_type* e = entry_at_pointer(library);
   if (!e) return "";
   // The built-in jigsaw, and any of the game's own named to look like it, is never
   // marked by a click. A player's jigsaw always can be, whatever its name: a photo
@@ -270,7 +282,7 @@ std::string new_which() {
 }
 
 std::string load_which() {
-  tn3_type* e = entry_at_pointer(true);
+  tn3_type* e = entry_at_pointer(saves);
   return e ? e->qv : "";
 }
 
@@ -289,9 +301,7 @@ void arrow_xs(int xs[5]) {
 }  // namespace
 
 void draw_arrows() {
-  const bool saved = saved_browser();
-  const int page = saved ? gload_page : gnew_page;
-  const int pages = saved ? gload_last_page : gnew_last_page;
+  const browser& b = shown();
   int xs[5];
   arrow_xs(xs);
   set_color(255, 255, 255);
@@ -300,14 +310,14 @@ void draw_arrows() {
   set_scale(1, 1);
   for (int a = 1; a <= 4; ++a) {
     const bool back = a <= 2;
-    if ((back && page >= 2) || (!back && page < pages)) draw_image(garrow3[a], xs[a], 12);
+    if ((back && b.page >= 2) || (!back && b.page < b.last_page)) draw_image(garrow3[a], xs[a], 12);
   }
 }
 
 int try_arrow() {
-  const bool saved = saved_browser();
-  int& page = saved ? gload_page : gnew_page;
-  const int pages = saved ? gload_last_page : gnew_last_page;
+  browser& b = shown();
+  int& page = b.page;
+  const int pages = b.last_page;
   int xs[5];
   arrow_xs(xs);
   int mx, my;
@@ -329,10 +339,9 @@ int try_arrow() {
 }
 
 std::string heading_text(game_state state) {
-  const bool saved = state == game_state::load1;
-  std::string t = "Page " + std::to_string(saved ? gload_page : gnew_page) + " of " +
-                  std::to_string(saved ? gload_last_page : gnew_last_page);
-  if (saved) t = "Saved Jigsaws    " + t;
+  const browser& b = state == game_state::load1 ? saves : library;
+  std::string t = b.heading + ("Page " + std::to_string(b.page) + " of " +
+                               std::to_string(b.last_page));
   const int k = state == game_state::delete1 ? marked_count() : 0;
   if (k > 0) t += "   Press K to Kill " + std::to_string(k) + " jigsaw" + (k == 1 ? "" : "s");
   return t;
@@ -350,10 +359,9 @@ void left1() {
 void right1() {
   const bool saved = gstate == game_state::load1;
   if (!saved && gstate != game_state::new1 && gstate != game_state::delete1) return;
-  int& page = saved ? gload_page : gnew_page;
-  const int pages = saved ? gload_last_page : gnew_last_page;
+  browser& b = saved ? saves : library;
   // Page 0 is a list not built yet; the next display builds it on page 1.
-  if (page >= 1 && page < pages) change_page(page, page + 1);
+  if (b.page >= 1 && b.page < b.last_page) change_page(b.page, b.page + 1);
 }
 
 void mark_saved_game(const std::string& name) {
@@ -369,19 +377,18 @@ int marked_count() {
 
 void mark_all(int v) {
   // The built-in jigsaw is the one the game falls back on after a kill.
-  walk_page(false, false, [](const tn3_type& e) { return e.qv == kelpo; },
+  walk_page(library, false, [](const tn3_type& e) { return e.qv == kelpo; },
             [v](tn3_type& e, int, int) { e.marked = v; });
 }
 
 void library_reset() {
   // The thumbnails went with the platform that made them; they are dropped, not freed.
-  gnew_list.assign(1, tn3_type{});
-  gload_list.assign(1, tn3_type{});
-  gnew_failed.clear();
-  gload_failed.clear();
-  gnew_last = gnew_last_page = 0;
-  gload_last = gload_last_page = 0;
-  gnew_page = gload_page = 0;
+  for (browser* b : {&library, &saves}) {
+    b->list.assign(1, tn3_type{});
+    b->failed.clear();
+    b->last = b->last_page = 0;
+    b->page = 0;
+  }
   gcross = nullptr;
   keep_place_reset();
 }

@@ -1,5 +1,10 @@
 // The jigsaw library and saved jigsaws: the paged thumbnail browsers, starting a
 // jigsaw, saving and resuming, and killing jigsaws.
+//
+// Every jigsaw name that becomes part of a path has passed plain_name. Every start,
+// resume and kill reads what it needs before it changes the table, so one that fails
+// leaves the jigsaw on the table as it was. A list is rebuilt, not patched: setting
+// its page (gnew_page, gload_page) to 0 makes its next display build it afresh.
 #pragma once
 
 #include <string>
@@ -13,16 +18,26 @@ struct tn3_type {  // one entry of a thumbnail browser
   std::string qv;        // jigsaw folder name, or saved jigsaw name
   image img = nullptr;   // thumbnail, loaded when first drawn, held with the list
   int page = 0;          // never read
-  int x = 0, y = 0;      // where the thumbnail was last drawn (top-left)
-  int n = 0;             // position in the list, from 1
+  int x = 0, y = 0;      // where the thumbnail was last drawn (top-left), pixels,
+                         // screen coordinates; 0, 0 until it is first drawn
+  int n = 0;             // position in the list, 1..its list's last
   int marked = 0;        // 1 = marked for killing (library only)
   int saved = 0;         // 1 = the jigsaw has a saved game (library only; its badge)
 };
 
-// Both lists are indexed from 1: entry 0 exists and is never used.
-extern std::vector<tn3_type> gnew_list;  // the library, "0000kelpo" last
-extern int gnew_last, gnew_last_page;    // entries; pages for the current size
-extern std::vector<tn3_type> gload_list;  // the saved jigsaws
+// Both lists are indexed from 1: entry 0 exists and is never used. A list lives from
+// one build (new_init, load_init) to the next and holds the thumbnails it loaded.
+// The library: the game's jigsaws and the player's own, in byte order, "0000kelpo" last.
+extern std::vector<tn3_type> gnew_list;
+// gnew_last: entries in gnew_list, 1.. once built (the built-in jigsaw is always there),
+// 0 before. gnew_last_page: pages those entries fill in the size of the last display,
+// 0 before the first; it follows a change of size at the next display.
+extern int gnew_last, gnew_last_page;
+// The saved jigsaws: the names of the save folder's .png files, in byte order,
+// "0000kelpo" last when it has one.
+extern std::vector<tn3_type> gload_list;
+// As gnew_last and gnew_last_page, for gload_list; gload_last may be 0 (nothing saved),
+// and then gload_last_page is 0 as well.
 extern int gload_last, gload_last_page;
 extern image gcross;  // the kill mark, loaded on first entry to the delete screen
 
@@ -43,25 +58,63 @@ extern int gnew_page, gload_page;  // the browsers' pages, from 1; 0 = list not 
 // A change of size: a built list starts again at its first page, since pages hold a
 // different number of entries in each size.
 void restart_pages();
+// A page is laid out in cells from its first entry on; an entry whose thumbnail can't
+// be read takes no cell, so it is neither drawn nor hit. Page numbers run 1..last page.
+
+// Builds the library list from both libraries' folders, badges and all, shown from
+// page 1; marks are forgotten and the old thumbnails freed.
 void new_init();
+// Builds the saved list from the save folder, shown from page 1; the old thumbnails
+// are freed.
 void load_init();
+// Clears the screen (red for delete1, the kill screen with its marks; pale cyan
+// otherwise) and draws the library's current page, its arrows and its heading,
+// building the list first when its page is 0. Loads the page's thumbnails not tried
+// yet and records where each was drawn.
 void new_display(game_state state);
+// The same for the saved list, on pale cyan.
 void load_display();
+// The library entry under the pointer on the page last drawn, "" when none; on the
+// kill screen the click also turns its mark over (never on the game's own "0000"
+// jigsaws).
 std::string new_which();
+// The saved entry under the pointer on the page last drawn, "" when none.
 std::string load_which();
+// Draws the page arrows of the browser on screen (the one beneath the help, when the
+// help is open): first and previous from page 2 on, next and last before the last page.
 void draw_arrows();
+// 1 when the pointer is on one of the four arrows' places, shown or not: the page
+// turns as far as it can (never off 1..last page; a list not built yet stays
+// unbuilt) and the click is the caller's to drop. 0, nothing changed, otherwise.
 int try_arrow();
+// Draws heading_text(state) across the top of the page.
 void page_heading(game_state state);
-// The text page_heading shows for the browser of `state`.
+// The text page_heading shows for the browser of `state`: "Page n of m", after
+// "Saved Jigsaws" for load1, with the kill prompt on delete1 once a jigsaw is marked.
 std::string heading_text(game_state state);
+// The arrow keys on a browser screen: one page back or on, within 1..last page; a list
+// not built yet, or any other screen, is left alone.
 void left1();
 void right1();
+// How many library entries are marked for killing, on every page.
 int marked_count();
+// Sets the mark of every entry on the library's current page to v (1 or 0), save the
+// built-in jigsaw, which is never killed.
 void mark_all(int v);
 
 // ---- starting a jigsaw
+// The library screen's frame: draws the page; a click on an entry starts that jigsaw
+// (start_jigsaw, kept colour), one on an arrow turns the page, and any other click
+// stays pending for the main loop.
 void new1();
+// Starts a jigsaw drawn at random from the library, never the one on the table, as a
+// library click does but without the kept colour; the list is rebuilt first when a
+// kill or a failed start left it unbuilt. With the current jigsaw alone in the library
+// it starts that one afresh.
 void quick_pick();
+// Starts the first library jigsaw, in list order, that has no saved game (or, when
+// nothing is saved, the first one), with the kept colour; when every one has a saved
+// game, a random one as quick_pick. Both lists are built first when they aren't.
 void dont_look_first();
 // Restarts the current jigsaw: every piece scattered again, the boxes emptied.
 void reload();
@@ -69,10 +122,27 @@ void reload();
 void reset();
 
 // ---- saving and resuming
+// A save is two files in the save folder, NAME.txt (saved_lines) and NAME.png (the
+// thumbnail), written as one; working_on.txt names the jigsaw last saved as the
+// player's place. Every save marks the saved list for a rebuild.
+
+// S: save_place(0); once both files are written, "jigsaw saved" when the player asked
+// for the word, and the magic.
 void save1();
-int save();  // 1 when the saved file and its thumbnail were written
+// Saves the jigsaw on the table, its thumbnail grabbed from the frame as it stands,
+// without touching working_on.txt; the first failure is reported. 1 when the saved
+// file and its thumbnail were written.
+int save();
+// The saved browser's frame: with nothing saved it says so and goes back to the table;
+// a click on an entry resumes it and goes back to the table whether it resumed or not;
+// one on an arrow turns the page.
 void load1();
+// Lays the save of the jigsaw on the table over it, when that save can be read and
+// fits the jigsaw (each fault reported, and nothing changed); the table then counts
+// as unchanged.
 void load_it();
+// Resumes the jigsaw working_on.txt names and goes to the table; when it names no
+// library jigsaw, says there is nothing to fetch. The pending click is dropped.
 void fetch_working_on();
 // The lines of the saved file for the jigsaw on the table, as save writes them.
 std::vector<std::string> saved_lines();
@@ -139,12 +209,22 @@ std::string photo_name(const std::string& path);
 int photo_pieces(int w, int h);
 
 // ---- killing
+// The kill screen's frame: the library page on red with the marks; a click on an entry
+// turns its mark over, one on an arrow turns the page. Loads the mark image at first.
 void delete1();
+// K on the kill screen: deletes every marked jigsaw with its saved game, then starts
+// the built-in jigsaw afresh, both lists to be rebuilt. With nothing marked, or when
+// no deletion succeeded, only back to the table, the jigsaw there left as it was.
 void delete_k();
+// Deletes library jigsaw `name` from whichever library holds it, all at once, then its
+// saved game; a failure is reported and stops what follows. A name that isn't plain
+// and the built-in jigsaw are refused.
 void delete0(const std::string& name);
 
-// Back to the start values of the library's globals (tests).
+// Back to the start values of the library's globals (tests); the thumbnails are
+// dropped, not freed, as they went with the platform that made them.
 void library_reset();
+// Forgets the kept place and the timers of keep_place_at_rest (tests).
 void keep_place_reset();
 
 }  // namespace qv
