@@ -23,11 +23,11 @@ namespace soft {
 
 using blend_fn = uint32_t (*)(uint32_t s, uint32_t d);
 
-// What a call draws: rows [y, y_end) of a turned image whose left edge lands at x0,
-// within columns [left, right) of buffer s. `at` is the image's stream (see
-// soft_turn_type) at row y's header, and is left at row y_end's. [next, next_end) is
-// the stream of the image drawn after this one, asked for a few lines a row while this
-// one is drawn: a band takes a few rows of each of many images, too few for the
+// What one call of a soft_rows_fn draws: rows [y, y_end) of a turned image whose left
+// edge lands at x0, within columns [left, right) of buffer s. `at` is the image's stream
+// (see soft_turn_type) at row y's header, and is left at row y_end's. [next, next_end)
+// is the stream of the image drawn after this one, asked for a few lines a row while
+// this one is drawn: a band takes a few rows of each of many images, too few for the
 // processor to see a pattern in.
 struct soft_rows_type {
   SDL_Surface* s = nullptr;
