@@ -5,9 +5,10 @@
 // it as the system cursor, pays the identical frame's cost) and of a frame with one
 // piece carried (only the damaged area drawn again); the same full redraw with SDL's
 // software renderer drawing every image, as it would without the game's own rasteriser;
-// and the click's hit test of a one-pixel pointer against 300 pieces. A table frame drawn from scratch is also set
-// against a frame of one full-screen opaque image, at both display sizes, each timed
-// apart and the two drawn in turn. The ratios are printed from the same run.
+// and the click's hit test of a one-pixel pointer against 300 pieces. A table frame
+// drawn from scratch is also set against a frame of one full-screen opaque image, at
+// both display sizes, each timed apart and the two drawn in turn. The ratios are
+// printed from the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
