@@ -3,10 +3,12 @@
 // identical to the one before (recorded, compared, not rasterised), of a frame in which
 // only the pointer moved (its two small rectangles drawn again; the desktop, which shows
 // it as the system cursor, pays the identical frame's cost) and of a frame with one
-// piece carried (only the damaged area drawn again); and the click's hit test of a
-// one-pixel pointer against 300 pieces. A table frame drawn from scratch is also set
-// against a frame of one full-screen opaque image, at both display sizes, each timed
-// apart and the two drawn in turn. The ratios are printed from the same run.
+// piece carried (only the damaged area drawn again); the same full redraw with SDL's
+// software renderer drawing every image, as it would without the game's own rasteriser;
+// and the click's hit test of a one-pixel pointer against 300 pieces. A table frame
+// drawn from scratch is also set against a frame of one full-screen opaque image, at
+// both display sizes, each timed apart and the two drawn in turn. The ratios are
+// printed from the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -153,6 +155,24 @@ void BM_frame_rasterised(benchmark::State& state) {
 }
 BENCHMARK(BM_frame_rasterised)->Unit(benchmark::kMicrosecond);
 
+// The full redraw above with the memory rasteriser switched off: every image blended by
+// SDL's software renderer, transparent surround and all. Against BM_frame_rasterised it
+// is what the rasteriser is worth; where no blender matches SDL's here, both are SDL's.
+void BM_frame_rasterised_by_sdl(benchmark::State& state) {
+  table_type& t = table();
+  if (!draw_soft_path(false)) state.SetLabel("no blender matches SDL's: both paths are SDL's");
+  draw_reset();
+  draw_frame(t);
+  platform_flush();  // SDL's textures of the pieces made outside the timing
+  for (auto _ : state) {
+    draw_reset();
+    draw_frame(t);
+    benchmark::DoNotOptimize(platform_flush());
+  }
+  draw_soft_path(true);
+}
+BENCHMARK(BM_frame_rasterised_by_sdl)->Unit(benchmark::kMicrosecond);
+
 void BM_frame_identical(benchmark::State& state) {
   table_type& t = table();
   draw_frame(t);
@@ -297,6 +317,10 @@ int main(int argc, char** argv) {
       if (ns.count(name))
         std::printf("%-18s %8.1f us, %.4f of a full redraw\n", what, ns.at(name) / 1e3,
                     ns.at(name) / full);
+    if (ns.count("BM_frame_rasterised_by_sdl"))
+      std::printf("SDL drawing the images: %.0f us, %.2f x the game's rasteriser\n",
+                  ns.at("BM_frame_rasterised_by_sdl") / 1e3,
+                  ns.at("BM_frame_rasterised_by_sdl") / full);
   }
   if (ns.count("BM_collide_pointer_300") && ns.count("BM_frame_rasterised"))
     std::printf("pointer against %d pieces: %.1f us, %.4f of a rasterised frame\n", pieces,

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -125,9 +126,56 @@ bool renderer_draws_in_software(SDL_Renderer* ren);
 // A probe still running when the platform stops is not left behind.
 void gl_probe_abandon();
 
-// draw.cpp
+// The intersection of a and b, false (and all zeros) when it is empty, as
+// SDL_IntersectRect answers but without a call into the library for each of a frame's
+// hundreds of commands.
+inline bool rect_and(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
+  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  if (a.w <= 0 || a.h <= 0 || b.w <= 0 || b.h <= 0 || x1 <= x0 || y1 <= y0) {
+    out = SDL_Rect{0, 0, 0, 0};
+    return false;
+  }
+  out = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+  return true;
+}
+
+inline void set_clip(draw_cmd_type& c, const SDL_Rect& r) {
+  c.clip_x = r.x, c.clip_y = r.y, c.clip_w = r.w, c.clip_h = r.h;
+}
+
+// draw_state.cpp: what the next draw call records.
+struct draw_state_type {
+  int r = 255, g = 255, b = 255;
+  float alpha = 1;
+  uint8_t alpha_byte = 255;  // alpha as recorded, worked out once per set_alpha
+  blend_mode blend = blend_mode::solid;
+  float rotation = 0;
+  float sx = 1, sy = 1;
+  SDL_Rect viewport{0, 0, 0, 0};
+  bool viewport_set = false;  // false: the whole display, whatever its size
+  int cls_r = 0, cls_g = 0, cls_b = 0;
+};
+extern draw_state_type g_draw;
+// Back to white, opaque, solid and upright, and draw_reset besides.
+void draw_state_reset();
+
+// record.cpp
+extern std::vector<draw_cmd_type> g_list;  // recorded since the last full-screen cls
+extern bool g_list_full;                   // g_list starts with a full-screen cls
+void draw_record_image(image_rec* img, int x, int y, bool text);
+
+// cursor.cpp
+// Desktop, before a present: when the frame ends with the game's pointer and the system
+// cursor can show it exactly, takes it out of the frame and shows it as the cursor;
+// otherwise hides the cursor and leaves the pointer to be drawn.
+void draw_pointer_as_cursor();
+void draw_cursor_quit();
+
+// damage.cpp
+extern std::vector<draw_cmd_type> g_shown;  // what the back buffer holds, when known
+extern bool g_shown_known;
 void draw_reset();  // forget every recorded command and what the back buffer holds
-void draw_state_reset();  // and the drawing state too: white, opaque, solid, upright
 // Rasterises what is recorded and not yet in the back buffer. True when it drew.
 bool platform_flush();
 // The part of the back buffer rasterised since the last call (empty: none), so that a
@@ -136,6 +184,22 @@ SDL_Rect draw_take_damage();
 // Headless normally redraws a changed frame in full; tests of the damaged-rectangle
 // repaint, which the desktop always uses, switch it on.
 void draw_damage_in_headless(bool on);
+// Rasterises the whole recorded frame again, as if the back buffer held nothing known:
+// the full redraw that a damaged repaint must match, pixel for pixel.
+void draw_redraw_all();
+// Before an image is deleted: rasterises what still draws it, then makes the recorded
+// lists forget it (text: every text image), so no list is left pointing at freed memory.
+void draw_forget(const image_rec* img, bool all_text);
+void draw_forget_all(const std::vector<image_rec*>& sorted);  // in one pass over the lists
+
+// soft/: the rasteriser for a back buffer in memory (see soft/soft.h).
+// Draws one command straight into the memory back buffer; false when it is not one this
+// path draws (then SDL draws it).
+bool soft_draw(const draw_cmd_type& c, const SDL_Rect& clip);
+// Draws as many of the n commands from `cmds` on as this path draws, each clipped to its
+// own clip and, when `within` is given, to that too. Returns how many it drew; 0 when
+// fewer than two lead the list (then drawing them one by one costs no more).
+size_t soft_draw_banded(const draw_cmd_type* cmds, size_t n, const SDL_Rect* within);
 // Images drawn into a memory back buffer go by the game's own copy where it matches
 // SDL's pixels (on); off: SDL draws them all, for tests that compare the two. True
 // when the game's copy can match SDL here at all.
@@ -144,26 +208,13 @@ bool draw_soft_path(bool on);
 // matches SDL here; 0: the one that does) and the widest vectors it may use (64, 32, 16
 // bytes; 0: none, pixel by pixel).
 void draw_soft_force(int blender, int most_bytes);
-// Rasterises the whole recorded frame again, as if the back buffer held nothing known:
-// the full redraw that a damaged repaint must match, pixel for pixel.
-void draw_redraw_all();
+
+// images.cpp
 SDL_Texture* image_texture(image_rec* img, int quarter);
 // The image turned by `quarter`, as ARGB8888 pixels row by row.
 void image_turned_argb(const image_rec* img, int quarter, std::vector<uint32_t>& out);
 // The image's turn as the memory back buffer draws it, made when first asked for.
 const soft_turn_type& image_soft_turn(image_rec* img, int quarter, bool premultiplied);
-void draw_record_image(image_rec* img, int x, int y, bool text);
-// Before an image is deleted: rasterises what still draws it, then makes the recorded
-// lists forget it (text: every text image), so no list is left pointing at freed memory.
-void draw_forget(const image_rec* img, bool all_text);
-void draw_forget_all(const std::vector<image_rec*>& sorted);  // in one pass over the lists
-// Desktop, before a present: when the frame ends with the game's pointer and the system
-// cursor can show it exactly, takes it out of the frame and shows it as the cursor;
-// otherwise hides the cursor and leaves the pointer to be drawn.
-void draw_pointer_as_cursor();
-void draw_cursor_quit();
-
-// images.cpp
 image_rec* image_new(int w, int h, std::vector<uint8_t>&& rgba, int flags);
 // Destroys an image's textures and frees it, the draw lists having forgotten it.
 void image_release(image_rec* img);
