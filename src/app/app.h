@@ -51,7 +51,8 @@ void pop_click();
 void state_frame();
 
 // ---- the command table
-// Where a command was given: a key, a click on a help sheet's row, a pop-up's answer.
+// Where a command was given: a key, or a click on a help sheet's row (some commands
+// differ: a row tidies round where the help was opened, the kill sheet's K kills).
 enum class origin { key, help_row };
 // Runs the command of `key` as a key press runs it, on the screens the key acts on.
 void run_key(int key);
