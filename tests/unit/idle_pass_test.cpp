@@ -104,6 +104,8 @@ TEST_F(IdlePass, EveryFormOfAllocationIsCounted) {
       {"new[]", [] { delete[] kept(new int[3]); }},
       {"aligned new", [] { delete kept(new over_aligned); }},
       {"aligned new[]", [] { delete[] kept(new over_aligned[2]); }},
+      {"nothrow new", [] { delete kept(new (std::nothrow) int(1)); }},
+      {"nothrow new[]", [] { delete[] kept(new (std::nothrow) int[3]); }},
       {"SDL_malloc", [] { SDL_free(SDL_malloc(16)); }},
       {"SDL_calloc", [] { SDL_free(SDL_calloc(2, 8)); }},
       {"SDL_realloc", [] { SDL_free(SDL_realloc(nullptr, 16)); }},
