@@ -73,10 +73,7 @@ BENCHMARK(BM_table_frame_300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  ratio_reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+void bench_after_runs(ratio_reporter& reporter) {
   const auto& ns = reporter.ns;
   if (ns.count("BM_table_frame_300")) {
     const double table = ns.at("BM_table_frame_300");
@@ -87,9 +84,7 @@ int main(int argc, char** argv) {
       printf("ord_init of 300 loose pieces / table frame of 300: %.4f\n",
              ns.at("BM_ord_init_300") / table);
   }
-  benchmark::Shutdown();
   platform_quit();
   std::error_code ec;
   std::filesystem::remove_all(glib, ec);
-  return 0;
 }

@@ -302,10 +302,7 @@ BENCHMARK(BM_collide_pointer_300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  ratio_reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+void bench_after_runs(ratio_reporter& reporter) {
   const auto& ns = reporter.ns;
   if (ns.count("BM_frame_rasterised")) {
     const double full = ns.at("BM_frame_rasterised");
@@ -339,7 +336,5 @@ int main(int argc, char** argv) {
                   reporter.counters.at(both + ".ratio"),
                   reporter.counters.at(both + ".image_us"));
   }
-  benchmark::Shutdown();
   platform_quit();
-  return 0;
 }

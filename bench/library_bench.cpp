@@ -11,14 +11,13 @@
 
 #include "library/library.h"
 #include "app/app.h"
+#include "ratio_reporter.h"
 
 using namespace qv;
 
 namespace {
 
 std::string ghome;
-double gdecode_ns = 0, gopen_ns = 0;        // wall time
-double gdecode_cpu = 0, gopen_cpu = 0;      // processor time, less disturbed by a busy machine
 
 void start_game() {
   if (!ghome.empty()) return;
@@ -57,36 +56,17 @@ void BM_open_library_browser(benchmark::State& state) {
 BENCHMARK(BM_decode_first_page_thumbnails)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_open_library_browser)->Unit(benchmark::kMillisecond);
 
-// Prints open / decode from the two results of this run.
-class ratio_reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration) continue;
-      if (r.run_name.function_name == "BM_decode_first_page_thumbnails") {
-        gdecode_ns = r.GetAdjustedRealTime();
-        gdecode_cpu = r.GetAdjustedCPUTime();
-      }
-      if (r.run_name.function_name == "BM_open_library_browser") {
-        gopen_ns = r.GetAdjustedRealTime();
-        gopen_cpu = r.GetAdjustedCPUTime();
-      }
-    }
-  }
-};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  ratio_reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (gdecode_ns > 0 && gopen_ns > 0)
+void bench_after_runs(ratio_reporter& reporter) {
+  const double decode = reporter.ns["BM_decode_first_page_thumbnails"];
+  const double open = reporter.ns["BM_open_library_browser"];
+  if (decode > 0 && open > 0)
     printf("opening the library browser / decoding its first page of thumbnails once: %.2f"
            " (processor time %.2f)\n",
-           gopen_ns / gdecode_ns, gopen_cpu / gdecode_cpu);
+           open / decode,
+           reporter.cpu_ns["BM_open_library_browser"] /
+               reporter.cpu_ns["BM_decode_first_page_thumbnails"]);
   std::error_code ec;
   std::filesystem::remove_all(ghome, ec);
-  return 0;
 }

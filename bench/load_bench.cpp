@@ -143,10 +143,7 @@ BENCHMARK(BM_frame_jigsaw_by_image)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  ratio_reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+void bench_after_runs(ratio_reporter& reporter) {
   const double gdecode_ns = reporter.ns["BM_decode_piece_files"];
   const double gload_ns = reporter.ns["BM_load_fixed_300"];
   const double gstart_ns = reporter.ns["BM_start_300"];
@@ -179,5 +176,4 @@ int main(int argc, char** argv) {
            rest_ns / 1e6, rest_ns / frame_ns);
   std::error_code ec;
   std::filesystem::remove_all(glib, ec);
-  return 0;
 }

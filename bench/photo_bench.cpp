@@ -89,10 +89,7 @@ BENCHMARK(BM_decode_encode_once)->Arg(96)->Arg(300)->Unit(benchmark::kMillisecon
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  ratio_reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+void bench_after_runs(ratio_reporter& reporter) {
   for (const char* n : {"96", "300"}) {
     const double cut = reporter.ns[std::string("BM_cut_photo/") + n];
     const double floor = reporter.ns[std::string("BM_decode_encode_once/") + n];
@@ -102,5 +99,4 @@ int main(int argc, char** argv) {
   }
   std::error_code ec;
   if (!gdir.empty()) fs::remove_all(gdir, ec);
-  return 0;
 }

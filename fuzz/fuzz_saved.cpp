@@ -11,6 +11,7 @@
 #include "library/library.h"
 #include "puzzle/puzzle.h"
 #include "app/app.h"
+#include "table_check.h"
 
 using namespace qv;
 
@@ -75,11 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A save may hold a group that `just` had pulled out of shape; every other rule holds.
   loosened_groups loose;
   loose.any = true;
-  if (!table_fault(&loose).empty()) __builtin_trap();
-  for (int k = 1; k <= gtot; ++k) {
-    const piece_type& p = gpiece[k];
-    if (p.gp > gp_curr || (p.visible != 0 && p.visible != 1)) __builtin_trap();
-  }
+  if (!table_check(&loose, true).empty()) __builtin_trap();
   save();  // and what was resumed saves again
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "boxes/boxes.h"
 #include "game_fixture.h"
 #include "library/library.h"
+#include "table_check.h"
 
 using namespace qv;
 
@@ -746,6 +747,49 @@ TEST_F(BoxTest, TableFaultAllowsTheGroupsThatJustLoosened) {
   loosened_groups any{true, {}, {}};
   EXPECT_EQ(table_fault(&any), "");
   EXPECT_EQ(any.found, std::set<int>{1});
+}
+
+// What the test tools check beyond table_fault, on a 2 x 3 jigsaw lying solved with
+// pieces 1 and 2 joined: every piece shown or hidden, and no group above the counter
+// except, in play, the whole jigsaw as one group (solve() leaves the counter alone).
+TEST_F(BoxTest, TableCheckAddsShownOrHiddenAndTheGroupCounter) {
+  struct case_type {
+    const char* what;
+    std::function<void()> breaks;
+    const char* in_play;  // what table_check says in play, "" when the rules hold
+    const char* resumed;  // and right after a save was resumed
+  };
+  const std::vector<case_type> cases = {
+      {"nothing broken", [] {}, "", ""},
+      {"a table_fault rule broken", [] { gz[3] = gz[4]; }, "gz[4] = 4", "gz[4] = 4"},
+      {"a piece neither shown nor hidden", [] { gpiece[3].visible = 2; }, "piece 3 visible 2",
+       "piece 3 visible 2"},
+      {"a group above the counter", [] { gp_curr = 0; }, "group 1 above the group counter 0",
+       "group 1 above the group counter 0"},
+      {"the whole jigsaw one group, the counter left at 0",
+       [] {
+         for (int k = 1; k <= gtot; ++k) gpiece[k].gp = 1;
+         gp_curr = 0;
+       },
+       "", "group 1 above the group counter 0"},
+  };
+  for (const case_type& c : cases) {
+    for (const bool resumed : {false, true}) {
+      start(2, 3);
+      gp_curr = 1;
+      gpiece[1].gp = gpiece[2].gp = 1;
+      for (int i = 1; i <= gtot; ++i) gz[i] = i;
+      c.breaks();
+      const std::string says = resumed ? c.resumed : c.in_play;
+      const std::string fault = table_check(nullptr, resumed);
+      if (says.empty()) {
+        EXPECT_EQ(fault, "") << c.what << (resumed ? ", resumed" : "");
+      } else {
+        EXPECT_NE(fault.find(says), std::string::npos)
+            << c.what << (resumed ? ", resumed" : "") << ": " << fault;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -17,18 +17,22 @@ using namespace qv;
 namespace {
 std::atomic<long> g_allocations{0};
 
-void* counted(std::size_t n) {
+// Null when out of memory: the nothrow forms hand that on, the others throw.
+void* counted(std::size_t n) noexcept {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
+  return std::malloc(n ? n : 1);
 }
 
-void* counted_aligned(std::size_t n, std::align_val_t al) {
+void* counted_aligned(std::size_t n, std::align_val_t al) noexcept {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
   const std::size_t a = static_cast<std::size_t>(al);
   // aligned_alloc wants a size that is a multiple of the alignment.
-  if (void* p = std::aligned_alloc(a, (n + a - 1) / a * a + (n ? 0 : a))) return p;
-  throw std::bad_alloc();
+  return std::aligned_alloc(a, (n + a - 1) / a * a + (n ? 0 : a));
+}
+
+void* or_throw(void* p) {
+  if (!p) throw std::bad_alloc();
+  return p;
 }
 
 // Seen from outside, so that the compiler may not leave out a new and its delete.
@@ -65,10 +69,23 @@ const bool g_sdl_counted = [] {
 }();
 }  // namespace
 
-void* operator new(std::size_t n) { return counted(n); }
-void* operator new[](std::size_t n) { return counted(n); }
-void* operator new(std::size_t n, std::align_val_t al) { return counted_aligned(n, al); }
-void* operator new[](std::size_t n, std::align_val_t al) { return counted_aligned(n, al); }
+// Every replaceable form, nothrow ones too: a form left to the library would allocate
+// uncounted, and its memory would come back here to free(), which the compiler rightly
+// calls a mismatch.
+void* operator new(std::size_t n) { return or_throw(counted(n)); }
+void* operator new[](std::size_t n) { return or_throw(counted(n)); }
+void* operator new(std::size_t n, std::align_val_t al) { return or_throw(counted_aligned(n, al)); }
+void* operator new[](std::size_t n, std::align_val_t al) {
+  return or_throw(counted_aligned(n, al));
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted(n); }
+void* operator new(std::size_t n, std::align_val_t al, const std::nothrow_t&) noexcept {
+  return counted_aligned(n, al);
+}
+void* operator new[](std::size_t n, std::align_val_t al, const std::nothrow_t&) noexcept {
+  return counted_aligned(n, al);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
@@ -77,6 +94,12 @@ void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -106,6 +129,10 @@ TEST_F(IdlePass, EveryFormOfAllocationIsCounted) {
       {"new[]", [] { delete[] kept(new int[3]); }},
       {"aligned new", [] { delete kept(new over_aligned); }},
       {"aligned new[]", [] { delete[] kept(new over_aligned[2]); }},
+      {"nothrow new", [] { delete kept(new (std::nothrow) int(1)); }},
+      {"nothrow new[]", [] { delete[] kept(new (std::nothrow) int[3]); }},
+      {"nothrow aligned new", [] { delete kept(new (std::nothrow) over_aligned); }},
+      {"nothrow aligned new[]", [] { delete[] kept(new (std::nothrow) over_aligned[2]); }},
       {"SDL_malloc", [] { SDL_free(SDL_malloc(16)); }},
       {"SDL_calloc", [] { SDL_free(SDL_calloc(2, 8)); }},
       {"SDL_realloc", [] { SDL_free(SDL_realloc(nullptr, 16)); }},

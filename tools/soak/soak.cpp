@@ -1,8 +1,9 @@
 // quarvel-soak SEED EVENTS [SCENARIO.qvs]: plays the game headless with a long random
 // run of keys, clicks, right clicks, pointer motion and waits, reaching every screen,
-// and checks the table's rules after every event: the drawing order a permutation of
-// the pieces, every turn 0..3, every group rigid, turned alike and of two or more, the
-// box lists consistent. The run is repeatable from its seed; the optional scenario
+// and checks the table's rules (table_check) after every event: the drawing order a
+// permutation of the pieces, every turn 0..3, every group rigid, turned alike and of
+// two or more, the box lists consistent, every piece shown or hidden, no group above
+// the group counter. The run is repeatable from its seed; the optional scenario
 // file receives the same events as a quarvel-script, so a failure can be replayed and
 // cut down. Runs in a scratch HOME with a scratch copy of the data folder; every loop
 // is bounded, and an event that takes more than a minute ends the run as a hang.
@@ -29,6 +30,7 @@
 #include "library/library.h"
 #include "puzzle/puzzle.h"
 #include "app/app.h"
+#include "table_check.h"
 
 using namespace qv;
 
@@ -198,7 +200,7 @@ int main(int argc, char** argv) {
       const bool flying = ganim_state >= 1 && ganim_state <= 3 &&
                           (gstate == game_state::anim || (gstate == game_state::help && gstate1 == game_state::anim));
       loosened_groups loose{gmay_just || flying, gloose, {}};
-      const std::string fault = table_fault(&loose);
+      const std::string fault = table_check(&loose);
       if (!flying) gloose = loose.found;
       if (!fault.empty()) {
         fprintf(stderr, "quarvel-soak: seed %llu, event %ld (state %s): %s\n", seed, gevent,
