@@ -123,7 +123,6 @@ void yes_key(const command_type&, origin) {
   answer_pop(p);
 }
 
-void to(game_state s) { gstate = s; }
 void picture_shown(const command_type&, origin) {
   if (gpic_img) gpic_visible = 1 - gpic_visible;
 }
@@ -170,7 +169,6 @@ void unrotate_key(const command_type&, origin) {
   gstate = game_state::unrotate;
 }
 
-
 void box_open(const command_type& c, origin) {
   gbox = c.key - '0';
   box_remove_gps();
@@ -192,7 +190,7 @@ void plain(const command_type&, origin) {
 }
 template <game_state s>
 void go(const command_type&, origin) {
-  to(s);
+  gstate = s;
 }
 void mark_page() { mark_all(1); }
 void unmark_page() { mark_all(0); }
