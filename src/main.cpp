@@ -1,8 +1,17 @@
-// The game: a real window. Its one argument, --check, is for installers and CI: the
-// game starts on the headless backend, cuts the opening short with a click, and says
-// whether it reached the table with the built-in jigsaw from its data folder.
+// The game: a real window. `quarvel PHOTO...` makes a jigsaw of each photo and starts
+// the first, as "Open with" in a file manager asks; --help and --version as every
+// command-line program has them. --check is for installers and CI: the game starts on
+// the headless backend, cuts the opening short with a click, and says whether it
+// reached the table with the built-in jigsaw from its data folder.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "core/core.h"
@@ -37,8 +46,55 @@ static int check_start() {
   return status;
 }
 
+static const char usage[] =
+    "Usage: quarvel [PHOTO...]\n"
+    "Assemble jigsaw puzzles. Each PHOTO (JPEG or PNG) becomes a jigsaw in your library,\n"
+    "and the first one is started.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "  --check    start without a window and check the game reaches its table\n";
+
+// Why `path` can't be opened as a photo, "" when it can: it must be a regular file the
+// player may read. What is in it is the cutter's to judge, as for a drop.
+static std::string unreadable(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
+  if (!S_ISREG(st.st_mode)) return "not a file";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  return "";
+}
+
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--check") == 0) return check_start();
+  std::vector<std::string> photos;
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (!options_end && a == "--help") {
+      fputs(usage, stdout);
+      return 0;
+    }
+    if (!options_end && a == "--version") {
+      printf("quarvel %s\n", game_version);
+      return 0;
+    }
+    if (!options_end && a == "--") {
+      options_end = true;
+      continue;
+    }
+    if (!options_end && a.size() > 1 && a[0] == '-') {
+      fprintf(stderr, "quarvel: unknown option %s\nTry 'quarvel --help'.\n", a.c_str());
+      return 2;
+    }
+    if (const std::string why = unreadable(a); !why.empty()) {
+      fprintf(stderr, "quarvel: can't read %s: %s\n", a.c_str(), why.c_str());
+      return 2;
+    }
+    photos.push_back(a);
+  }
   std::string why;
   if (!platform_init(backend_kind::desktop, why)) {
     fprintf(stderr, "Quarvel: can't start: %s\n", why.c_str());
@@ -49,6 +105,7 @@ int main(int argc, char** argv) {
     platform_quit();
     return status;
   }
+  open_photos(photos);
   while (!gended) main_loop_pass();
   platform_quit();
   return 0;

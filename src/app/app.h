@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/core.h"
 
@@ -42,6 +43,10 @@ void leave_jigsaw(const std::string& next);
 // The assembling flight has ended or landed; the opening's end brings the pointer back.
 void flight_ended();
 void opening_ended();
+// Photos to make jigsaws of as the game starts (the command line): once the opening is
+// cut short, each is made in the player's library, one a pass, and the first started;
+// one that can't be made is reported as a drop's would be.
+void open_photos(const std::vector<std::string>& paths);
 // A click while a pop-up shows: the pop-up closes, and a click on its button answers it.
 void pop_click();
 

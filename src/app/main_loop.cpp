@@ -3,6 +3,7 @@
 // event. Keys go to the command table, frames to the screen table.
 #include "app/app.h"
 #include "boxes/boxes.h"
+#include "cut/cut.h"
 #include "library/library.h"
 #include "puzzle/puzzle.h"
 #include "table/table.h"
@@ -16,6 +17,32 @@ namespace {
 bool animating() {
   return gstate == game_state::anim ||
          (gstate == game_state::help && gstate1 == game_state::anim);
+}
+
+// Photos named on the command line, not yet made into jigsaws; the first is started.
+std::vector<std::string> gopen_photos;
+bool gopen_first = true;
+
+// The photos of the command line, one a pass in place of an event, as drops onto the
+// table: the opening is cut short first, as a click would, since a drop is refused
+// while it flies. The first photo is started; the others only join the library.
+// false when there is none to take now.
+bool open_next_photo() {
+  if (gopen_photos.empty()) return false;
+  if (gstate != game_state::jigsaw) return false;
+  const std::string path = gopen_photos.front();
+  gopen_photos.erase(gopen_photos.begin());
+  if (gopen_first) {
+    gopen_first = false;
+    drop_photo(path);
+    return true;
+  }
+  please_wait("please wait");
+  std::string name, why;
+  const int made = make_photo_jigsaw(path, name, why);
+  if (made == 0) error_exit("Can't make a jigsaw of " + cut_file_stem(path) + ": " + why);
+  if (made > 0) gnew_page = 0;
+  return true;
 }
 
 // A flight began and has neither ended nor landed. Kept apart from the state: a
@@ -148,6 +175,7 @@ void mouse_press(int button) {
 void main_loop_pass() {
   if (gended) return;
   keep_place_at_rest();
+  if (!gopen_photos.empty() && gstate == game_state::anim && gstart == 1) gleft_click = 1;
   note_flight();
   state_frame();
   note_flight();
@@ -161,6 +189,10 @@ void main_loop_pass() {
   completion_check();
   note_flight();
 
+  if (open_next_photo()) {
+    if (quit_requested()) end_program();
+    return;
+  }
   const event_type ev = wait_event();
   switch (ev.kind) {
     case ev_kind::quit: end_program(); return;
@@ -194,7 +226,16 @@ void pop_click() {
   if (pop_check(pop)) answer_pop(pop);
 }
 
-void main_loop_reset() { g_flying = false; }
+void open_photos(const std::vector<std::string>& paths) {
+  gopen_photos = paths;
+  gopen_first = true;
+}
+
+void main_loop_reset() {
+  g_flying = false;
+  gopen_photos.clear();
+  gopen_first = true;
+}
 
 void game_reset() {
   core_reset();

@@ -86,7 +86,7 @@ void init() {
 }
 
 int startup() {
-  gver = "6";
+  gver = game_version;
   gtitle = "Quarvel v" + gver;
   const char* home = getenv("HOME");
   gmac_home = home ? home : "";

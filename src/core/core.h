@@ -12,7 +12,8 @@
 namespace qv {
 
 // ---- names and places
-extern std::string gver;          // the version shown in the title, "6"
+constexpr char game_version[] = "6";  // the game's version: the title, --version
+extern std::string gver;          // game_version once started, shown in the title
 extern std::string gtitle;        // "Quarvel v" + gver: window title and first notice
 extern std::string gmac_home;     // HOME at start-up, "" when unset
 extern std::string gsave_dir;     // the player's save folder, ends with "/"; "" before save_dir

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "cut/cut.h"
@@ -239,6 +240,28 @@ TEST_F(PhotoTest, APhotoStartsAndIsListedAndKilledFromThePlayersLibrary) {
   EXPECT_EQ(glast_error, "");
   EXPECT_TRUE(library_entries().empty());
   EXPECT_TRUE(is_dir(folder("0001a")));
+}
+
+// Photos named on the command line ("Open with"): the opening is cut short, every photo
+// becomes a jigsaw in the player's library, the first is on the table, and one that
+// can't be made is reported without stopping the others.
+TEST_F(PhotoTest, PhotosGivenAtStartAreMadeAndTheFirstIsStarted) {
+  write_png(root + "/First.png", 640, 480, 30, 120, 200);
+  write_all(root + "/bad.png", "not a picture");
+  write_png(root + "/Second.png", 400, 300, 200, 120, 30);
+  start_game();
+  open_photos({root + "/First.png", root + "/bad.png", root + "/Second.png"});
+  for (int pass = 0; pass < 100 && !gended && library_entries().size() < 2; ++pass)
+    main_loop_pass();
+  for (int pass = 0; pass < 5 && !gended; ++pass) main_loop_pass();
+  EXPECT_EQ(gname, "First");
+  EXPECT_EQ(gstate, game_state::jigsaw);
+  EXPECT_EQ(gstart, 0);
+  EXPECT_EQ(gmouse_visible, 1);
+  std::vector<std::string> made = library_entries();
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(made, (std::vector<std::string>{"First", "Second"}));
+  EXPECT_EQ(glast_error.rfind("Can't make a jigsaw of bad: ", 0), 0u) << glast_error;
 }
 
 // The "0000" that keeps the game's own jigsaws from a click's mark is theirs alone: a
