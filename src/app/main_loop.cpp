@@ -3,7 +3,6 @@
 // event. Keys go to the command table, frames to the screen table.
 #include "app/app.h"
 #include "boxes/boxes.h"
-#include "cut/cut.h"
 #include "library/library.h"
 #include "puzzle/puzzle.h"
 #include "table/table.h"
@@ -35,13 +34,9 @@ bool open_next_photo() {
   if (gopen_first) {
     gopen_first = false;
     drop_photo(path);
-    return true;
+  } else {
+    add_photo(path);
   }
-  please_wait("please wait");
-  std::string name, why;
-  const int made = make_photo_jigsaw(path, name, why);
-  if (made == 0) error_exit("Can't make a jigsaw of " + cut_file_stem(path) + ": " + why);
-  if (made > 0) gnew_page = 0;
   return true;
 }
 

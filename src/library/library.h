@@ -198,6 +198,9 @@ int start_afresh(const std::string& name, int kept_colour);
 // the library stay as they were. Escape while it works stops it the same way, with the
 // notice "Photo not made".
 void drop_photo(const std::string& path);
+// Makes the photo at `path` a jigsaw in the player's library as a drop does, without
+// starting it: its name, or "" when it was not made (reported, or stopped by Escape).
+std::string add_photo(const std::string& path);
 // Cuts the photo at `path` into the player's library; its new name in `name`. 0, with
 // the reason in `why`, when it can't; -1 when Escape stopped it (nothing written).
 int make_photo_jigsaw(const std::string& path, std::string& name, std::string& why);

@@ -88,21 +88,26 @@ void drop_photo(const std::string& path) {
     gmessage = "Drop the photo on the table to make a jigsaw of it";
     return;
   }
+  const std::string name = add_photo(path);
+  if (!name.empty()) start_jigsaw(name, 1);
+}
+
+std::string add_photo(const std::string& path) {
   please_wait("please wait");
   std::string name, why;
   const int made = make_photo_jigsaw(path, name, why);
   if (made < 0) {
     // The player stopped it: that needs no report to wait on, only a word that it is off.
     gmessage = "Photo not made";
-    return;
+    return "";
   }
   if (made == 0) {
     // The jigsaw on the table, and the screen the player was on, stay as they were.
     error_exit("Can't make a jigsaw of " + cut_file_stem(path) + ": " + why);
-    return;
+    return "";
   }
   gnew_page = 0;  // the library lists the new jigsaw from now on
-  start_jigsaw(name, 1);
+  return name;
 }
 
 }  // namespace qv

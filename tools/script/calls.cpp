@@ -95,6 +95,39 @@ const std::map<std::string, operation_fn>& operations() {
          text_aa(str(a, 0), num(a, 1), num(a, 2), num(a, 3), num(a, 4), num(a, 5));
          return 0;
        }},
+      // the command and screen tables, the main loop's own steps
+      {"run_key", one_int(run_key)},
+      {"run_help_row",
+       [](const auto& a) {
+         const std::string letter = str(a, 1);
+         run_help_row(num(a, 0), letter.empty() ? '-' : letter[0]);
+         return 0;
+       }},
+      {"answer_pop", one_string(answer_pop)},
+      {"state_frame", none(state_frame)},
+      {"help_sheet_of",
+       [](const auto& a) {
+         game_state s = game_state::none;
+         state_from_name(str(a, 0), s);
+         return help_sheet_of(s);
+       }},
+      {"flight_ended", none(flight_ended)},
+      {"opening_ended", none(opening_ended)},
+      {"wire_layers", none(wire_layers)},
+      {"open_photos",
+       [](const auto& a) {
+         open_photos(a);
+         return 0;
+       }},
+      {"add_photo",
+       [](const auto& a) {
+         gscript_result_text = add_photo(str(a, 0));
+         return gscript_result_text.empty() ? 0 : 1;
+       }},
+      {"save_folder", name_result(save_folder)},
+      {"restart_pages", none(restart_pages)},
+      {"show_all", one_int(show_all)},
+      {"lay_out_nearly_assembled", none(lay_out_nearly_assembled)},
       // sounds
       {"music_start", none(music_start)},
       {"music_stop", none(music_stop)},

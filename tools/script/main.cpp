@@ -366,7 +366,8 @@ void cmd_call(const std::vector<word_type>& w) {
     std::string v;
     bool text = false;
     if (!value_of(w, i, v, text, &i)) return;
-    args.push_back(v);
+    // A path argument names the scenario's own places as the file verbs do.
+    args.push_back(text ? expand_path(v) : v);
   }
   gscript_result = it->second(args);
 }
