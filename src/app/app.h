@@ -44,8 +44,9 @@ void leave_jigsaw(const std::string& next);
 void flight_ended();
 void opening_ended();
 // Photos to make jigsaws of as the game starts (the command line): once the opening is
-// cut short, each is made in the player's library, one a pass, and the first started;
-// one that can't be made is reported as a drop's would be.
+// cut short, each is offered in the size pop-up in turn and made in the player's
+// library, and the first started; one that can't be made is reported as a drop's
+// would be.
 void open_photos(const std::vector<std::string>& paths);
 // A click while a pop-up shows: the pop-up closes, and a click on its button answers it.
 void pop_click();

@@ -18,26 +18,33 @@ bool animating() {
          (gstate == game_state::help && gstate1 == game_state::anim);
 }
 
-// Photos named on the command line, not yet made into jigsaws; the first is started.
-std::vector<std::string> gopen_photos;
-bool gopen_first = true;
+// Photos waiting for the size pop-up: those named on the command line, and those
+// dropped while it was asking about another. Each is started once made when `start`
+// says so: a drop, and the first photo of the command line.
+struct waiting_photo {
+  std::string path;
+  bool start;
+};
+std::vector<waiting_photo> gwaiting_photos;
 
-// The photos of the command line, one a pass in place of an event, as drops onto the
-// table: the opening is cut short first, as a click would, since a drop is refused
-// while it flies. The first photo is started; the others only join the library.
-// false when there is none to take now.
-bool open_next_photo() {
-  if (gopen_photos.empty()) return false;
-  if (gstate != game_state::jigsaw) return false;
-  const std::string path = gopen_photos.front();
-  gopen_photos.erase(gopen_photos.begin());
-  if (gopen_first) {
-    gopen_first = false;
-    drop_photo(path);
-  } else {
-    add_photo(path);
-  }
+// The next waiting photo offered, one a pass in place of an event, once no pop-up is
+// on show and the screen welcomes a photo (the opening is cut short for it first, as a
+// click would). false when there is none to take now.
+bool offer_next_photo() {
+  if (gwaiting_photos.empty() || !gpop.empty() || !photo_welcome()) return false;
+  const waiting_photo next = gwaiting_photos.front();
+  gwaiting_photos.erase(gwaiting_photos.begin());
+  offer_photo(next.path, next.start);
   return true;
+}
+
+// The size pop-up's answer, from a click or a key: a count cuts the photo, Escape
+// withdraws it.
+void answer_size(int pieces) {
+  if (pieces > 0)
+    choose_photo_size(pieces);
+  else if (pieces < 0)
+    cancel_photo();
 }
 
 // A flight began and has neither ended nor landed. Kept apart from the state: a
@@ -151,6 +158,8 @@ void leave_jigsaw(const std::string& next) {
 void key_press(int key) {
   gmessage = "";
   gstart_message = 0;
+  // The size pop-up takes every key while it asks: its numbers are no commands then.
+  if (gpop == "S") return answer_size(size_key(key));
   run_key(key);
   if (gended) return;
   if (key != '7') g777 = 0;
@@ -160,7 +169,10 @@ void key_press(int key) {
 void mouse_press(int button) {
   gmessage = "";
   gstart_message = 0;
-  if (button == 2 || (button == 1 && gcontrol == 1)) {
+  if (gpop == "S") {
+    // Only a left click answers the size pop-up; nothing under it is touched.
+    if (button == 1) gleft_click = 1;
+  } else if (button == 2 || (button == 1 && gcontrol == 1)) {
     if (gstate == game_state::jigsaw || gstate == game_state::box) gright_click = 1;
   } else if (button == 1) {
     gleft_click = 1;
@@ -170,7 +182,7 @@ void mouse_press(int button) {
 void main_loop_pass() {
   if (gended) return;
   keep_place_at_rest();
-  if (!gopen_photos.empty() && gstate == game_state::anim && gstart == 1) gleft_click = 1;
+  if (!gwaiting_photos.empty() && gstate == game_state::anim && gstart == 1) gleft_click = 1;
   note_flight();
   state_frame();
   note_flight();
@@ -184,7 +196,7 @@ void main_loop_pass() {
   completion_check();
   note_flight();
 
-  if (open_next_photo()) {
+  if (offer_next_photo()) {
     if (quit_requested()) end_program();
     return;
   }
@@ -196,7 +208,13 @@ void main_loop_pass() {
       if (ev.key == key_lcontrol || ev.key == key_rcontrol) gcontrol = 0;
       break;
     case ev_kind::mouse_down: mouse_press(ev.button); break;
-    case ev_kind::drop: drop_photo(dropped_file()); break;
+    case ev_kind::drop:
+      // One photo is asked about at a time; the others wait their turn.
+      if (gpop == "S" || !gwaiting_photos.empty())
+        gwaiting_photos.push_back({dropped_file(), true});
+      else
+        drop_photo(dropped_file());
+      break;
     default: break;
   }
   if (gended) return;
@@ -218,18 +236,19 @@ void pop_click() {
   std::string pop;
   if (gpop.empty()) return;
   gleft_click = 0;
+  // A click beside the size pop-up's counts leaves it asking: Escape is its way out.
+  if (gpop == "S") return answer_size(size_click());
   if (pop_check(pop)) answer_pop(pop);
 }
 
 void open_photos(const std::vector<std::string>& paths) {
-  gopen_photos = paths;
-  gopen_first = true;
+  gwaiting_photos.clear();
+  for (const std::string& p : paths) gwaiting_photos.push_back({p, gwaiting_photos.empty()});
 }
 
 void main_loop_reset() {
   g_flying = false;
-  gopen_photos.clear();
-  gopen_first = true;
+  gwaiting_photos.clear();
 }
 
 void game_reset() {

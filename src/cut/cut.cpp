@@ -1,6 +1,7 @@
 // Cutting a picture into classic interlocking pieces.
 //
-// The picture is cropped to 4:3 and scaled to the jigsaw size. A grid of rows x cols
+// The picture is cropped to its frame's shape (4:3, or 3:4 when it stands upright) and
+// scaled to the jigsaw size. A grid of rows x cols
 // cells is laid over it; every inner edge between two cells becomes one curve (a knob
 // made of three cubic Beziers with jittered control points, bulging into one cell or
 // the other), and the outer edges stay straight. A piece's outline is its four edges
@@ -32,7 +33,20 @@ namespace fs = std::filesystem;
 
 // ------------------------------------------------------------------ grid choice
 
-bool choose_grid(int pieces, int& rows, int& cols) {
+const cut_frame& cut_frame_for(int picture_w, int picture_h) {
+  return picture_h > picture_w ? cut_portrait : cut_landscape;
+}
+
+void cut_crop_size(int w, int h, const cut_frame& f, int& crop_w, int& crop_h) {
+  crop_w = w;
+  crop_h = int(int64_t(w) * f.h / f.w);
+  if (crop_h > h) {
+    crop_h = h;
+    crop_w = int(int64_t(h) * f.w / f.h);
+  }
+}
+
+bool choose_grid(int pieces, int& rows, int& cols, const cut_frame& f) {
   if (pieces < 1 || pieces > cut_max_pieces) return false;
   const double want = pieces;
   double best = 1e300;
@@ -41,7 +55,7 @@ bool choose_grid(int pieces, int& rows, int& cols) {
       // Counting off by a factor costs four times as much as pieces off square by the
       // same factor: "150 pieces" means 10 x 15, not a squarer 11 x 14.
       double count_off = std::fabs(std::log(r * c / want));
-      double cell_ratio = (double(cut_jigsaw_w) / c) / (double(cut_jigsaw_h) / r);
+      double cell_ratio = (double(f.w) / c) / (double(f.h) / r);
       double score = 4.0 * count_off + std::fabs(std::log(cell_ratio));
       if (score < best - 1e-12) {
         best = score;
@@ -413,6 +427,7 @@ namespace {
 
 struct grid_type {
   int rows = 0, cols = 0;
+  const cut_frame* frame = &cut_landscape;  // where it is assembled
   std::vector<double> xs, ys;    // cell boundaries in jigsaw pixels, cols + 1 and rows + 1
   std::vector<path_type> hedge;  // (rows + 1) x cols, each left to right
   std::vector<path_type> vedge;  // rows x (cols + 1), each top to bottom
@@ -427,13 +442,14 @@ struct piece_out_type {
 
 }  // namespace
 
-static grid_type make_grid(int rows, int cols, uint32_t seed) {
+static grid_type make_grid(int rows, int cols, uint32_t seed, const cut_frame& f) {
   grid_type g;
   g.rows = rows;
   g.cols = cols;
-  for (int c = 0; c <= cols; c++) g.xs.push_back(double(cut_jigsaw_w) * c / cols);
-  for (int r = 0; r <= rows; r++) g.ys.push_back(double(cut_jigsaw_h) * r / rows);
-  double unit = std::min(double(cut_jigsaw_w) / cols, double(cut_jigsaw_h) / rows);
+  g.frame = &f;
+  for (int c = 0; c <= cols; c++) g.xs.push_back(double(f.w) * c / cols);
+  for (int r = 0; r <= rows; r++) g.ys.push_back(double(f.h) * r / rows);
+  double unit = std::min(double(f.w) / cols, double(f.h) / rows);
   rng_type rng{std::mt19937(seed)};
   for (int r = 0; r <= rows; r++)
     for (int c = 0; c < cols; c++) {
@@ -557,21 +573,17 @@ static piece_out_type cut_piece(const grid_type& g, const pixmap_type& pic, int 
       dst[3] = uint8_t(alpha);
     }
   // The game places the image's integer centre (w / 2, h / 2) on the solved spot.
-  out.x0 = cut_table_x + bx + w / 2;
-  out.y0 = cut_table_y + by + h / 2;
+  out.x0 = g.frame->x + bx + w / 2;
+  out.y0 = g.frame->y + by + h / 2;
   return out;
 }
 
 // ------------------------------------------------------------------ writing
 
-static pixmap_type crop_4_3(const pixmap_type& pic) {
-  int w = pic.w, h = pic.h;
-  // widest centred 4:3 window
-  int cw = w, ch = w * 3 / 4;
-  if (ch > h) {
-    ch = h;
-    cw = h * 4 / 3;
-  }
+pixmap_type cut_crop(const pixmap_type& pic, const cut_frame& f) {
+  const int w = pic.w, h = pic.h;
+  int cw = 0, ch = 0;
+  cut_crop_size(w, h, f, cw, ch);
   int ox = (w - cw) / 2, oy = (h - ch) / 2;
   pixmap_type out;
   out.w = cw;
@@ -621,8 +633,8 @@ static bool write_folder(const std::string& dir, const grid_type& g, const pixma
   lines.push_back(std::to_string(g.rows));
   lines.push_back(std::to_string(g.cols));
   // lines 3 and 4 are skipped by the game; the cell size helps a reader of the file
-  lines.push_back(std::to_string(cut_jigsaw_w / g.cols));
-  lines.push_back(std::to_string(cut_jigsaw_h / g.rows));
+  lines.push_back(std::to_string(g.frame->w / g.cols));
+  lines.push_back(std::to_string(g.frame->h / g.rows));
   int k = 0;
   for (int r = 0; r < g.rows; r++)
     for (int c = 0; c < g.cols; c++) {
@@ -669,7 +681,8 @@ bool cut_jigsaw(const pixmap_type& picture, const std::string& out_dir, const cu
             std::to_string(cut_max_pieces) + " pieces";
       return false;
     }
-  } else if (!choose_grid(opt.pieces, rows, cols)) {
+  } else if (picture.w < 1 || picture.h < 1 ||
+             !choose_grid(opt.pieces, rows, cols, cut_frame_for(picture.w, picture.h))) {
     err = "the number of pieces must be 1 to " + std::to_string(cut_max_pieces) + ", not " +
           std::to_string(opt.pieces);
     return false;
@@ -684,7 +697,8 @@ bool cut_jigsaw(const pixmap_type& picture, const std::string& out_dir, const cu
     err = "the picture is empty";
     return false;
   }
-  pixmap_type cropped = crop_4_3(picture);
+  const cut_frame& frame = cut_frame_for(picture.w, picture.h);
+  pixmap_type cropped = cut_crop(picture, frame);
   int piece_w = cropped.w / cols, piece_h = cropped.h / rows;
   if (piece_w < cut_min_piece_px || piece_h < cut_min_piece_px) {
     err = "picture too small: " + std::to_string(picture.w) + " x " + std::to_string(picture.h) +
@@ -718,11 +732,11 @@ bool cut_jigsaw(const pixmap_type& picture, const std::string& out_dir, const cu
     return true;
   };
   if (stop()) return false;
-  pixmap_type pic = pixmap_resize(cropped, cut_jigsaw_w, cut_jigsaw_h);
+  pixmap_type pic = pixmap_resize(cropped, frame.w, frame.h);
   if (stop()) return false;
-  pixmap_type thumb = pixmap_resize(cropped, cut_thumb_w, cut_thumb_h);
+  pixmap_type thumb = pixmap_resize(cropped, frame.thumb_w, frame.thumb_h);
   if (stop()) return false;
-  grid_type grid = make_grid(rows, cols, opt.seed);
+  grid_type grid = make_grid(rows, cols, opt.seed, frame);
 
   // Built beside out_dir (same filesystem, so the final rename is atomic) under a
   // dot-name the game's library listing would show only if a crash left it behind.

@@ -11,13 +11,36 @@
 
 namespace qv {
 
-// The assembled jigsaw always has this size and sits centred on the 800 x 600 table.
+// A landscape or square picture makes a 4:3 jigsaw of this size, centred on the
+// 800 x 600 table; its thumbnail is the browsers' 264 x 198.
 constexpr int cut_jigsaw_w = 640;
 constexpr int cut_jigsaw_h = 480;
 constexpr int cut_table_x = (800 - cut_jigsaw_w) / 2;
 constexpr int cut_table_y = (600 - cut_jigsaw_h) / 2;
 constexpr int cut_thumb_w = 264;
 constexpr int cut_thumb_h = 198;
+
+// The rectangle a jigsaw is assembled in: its size, its top-left corner on the table,
+// and the size of its thumbnail. A portrait picture (taller than wide) gets a 3:4
+// frame as tall as the landscape one, so a phone photo held upright stays upright
+// instead of losing its top and bottom to a 4:3 crop.
+struct cut_frame {
+  int w, h;              // the assembled jigsaw
+  int x, y;              // its top-left corner on the table
+  int thumb_w, thumb_h;  // tn.png; as tall as the landscape one, the browsers' cell height
+};
+constexpr cut_frame cut_landscape = {cut_jigsaw_w, cut_jigsaw_h, cut_table_x, cut_table_y,
+                                     cut_thumb_w, cut_thumb_h};
+constexpr cut_frame cut_portrait = {cut_jigsaw_h * 3 / 4, cut_jigsaw_h,
+                                    (800 - cut_jigsaw_h * 3 / 4) / 2, cut_table_y,
+                                    cut_thumb_h * 3 / 4, cut_thumb_h};
+// The frame a picture of this size is cut in.
+const cut_frame& cut_frame_for(int picture_w, int picture_h);
+// The part of a w x h picture the frame keeps: its widest centred window of the
+// frame's shape.
+void cut_crop_size(int w, int h, const cut_frame& f, int& crop_w, int& crop_h);
+// That window of the picture, made opaque.
+pixmap_type cut_crop(const pixmap_type& pic, const cut_frame& f);
 constexpr int cut_max_pieces = 300;
 // Pictures larger than this on a side are refused: decoded, one would take gigabytes.
 constexpr int cut_max_side = 8192;
@@ -46,9 +69,10 @@ struct cut_options {
   int colour[3] = {0, 0, 0};
 };
 
-// rows x cols with rows * cols close to `pieces` and pieces close to square on a 4:3
-// jigsaw (12 -> 3 x 4, 48 -> 6 x 8, 300 -> 15 x 20). False when pieces is not 1..300.
-bool choose_grid(int pieces, int& rows, int& cols);
+// rows x cols with rows * cols close to `pieces` and pieces close to square in the
+// frame (4:3: 12 -> 3 x 4, 48 -> 6 x 8, 300 -> 15 x 20; 3:4: 48 -> 8 x 6). False when
+// pieces is not 1..300.
+bool choose_grid(int pieces, int& rows, int& cols, const cut_frame& f = cut_landscape);
 
 // Reads a PNG or JPEG (told apart by content, not by name) into RGBA.
 bool load_picture(const std::string& path, pixmap_type& out, std::string& err,
@@ -62,7 +86,7 @@ std::string cut_file_stem(const std::string& path);
 // mark: such a name gets "photo_" in front.
 std::string cut_plain_name(const std::string& path);
 
-// Crops the picture to 4:3, cuts it and writes the folder out_dir. The folder appears
+// Crops the picture to its frame's shape (cut_frame_for), cuts it and writes the folder out_dir. The folder appears
 // complete or not at all: it is built beside out_dir and renamed into place, and an
 // existing out_dir is replaced only once the new one is whole. False, with the reason
 // in err, on bad options, a picture too small for the grid, or a write failure.

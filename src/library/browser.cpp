@@ -391,6 +391,7 @@ void library_reset() {
   }
   gcross = nullptr;
   keep_place_reset();
+  photos_reset();
 }
 
 }  // namespace qv

@@ -193,23 +193,56 @@ int start_jigsaw(const std::string& name, int kept_colour);
 int start_afresh(const std::string& name, int kept_colour);
 
 // ---- the player's own photos
-// A JPEG or PNG dropped onto the window: cut into about 96 pieces in the player's
-// library and started; a file that can't be made a jigsaw is reported, and the table and
-// the library stay as they were. Escape while it works stops it the same way, with the
-// notice "Photo not made".
+// A photo dropped onto the window, or named on the command line, is decoded first and
+// offered: the size pop-up shows it with the piece counts it can be cut into, and the
+// player's choice cuts it into the player's library (and starts it, for a drop or the
+// first photo of the command line). A file that can't be made a jigsaw is reported, and
+// the table and the library stay as they were. Escape while it decodes or cuts stops
+// it the same way, with the notice "Photo not made".
+
+// The counts the size pop-up offers, fewest first.
+constexpr int photo_sizes[] = {24, 48, 96, 150, 204, 300};
+constexpr int photo_size_default = 96;  // chosen before the player has chosen one
+
+// The photo waiting for its size.
+struct photo_offer_type {
+  std::string path;         // the file as given; empty when nothing is offered
+  pixmap_type picture;      // decoded, upright, cropped to its frame, at most twice its size
+  std::vector<int> counts;  // the counts it can be cut into, fewest first
+  int marked = 0;           // the one Enter chooses: the last choice, or the nearest
+  bool start = false;       // started once made
+  int id = 0;               // tells one offer from the next (the pop-up's preview follows it)
+};
+extern photo_offer_type gphoto;
+// The count the player chose last, kept in "photo_size.txt" in the save folder; 0 until
+// read or chosen.
+extern int gphoto_size;
+
+// Whether a photo may be offered on the screen now on show: not over a screen that holds
+// an answer of its own (the preferences, the turning upright), nor during the opening
+// or an animation, which finish first.
+bool photo_welcome();
+// A drop of the photo at `path`: offered when welcome, otherwise the notice to drop it
+// on the table.
 void drop_photo(const std::string& path);
-// Makes the photo at `path` a jigsaw in the player's library as a drop does, without
-// starting it: its name, or "" when it was not made (reported, or stopped by Escape).
+// Decodes the photo and offers it (gpop "S"); false when it can't be offered (reported,
+// or stopped by Escape).
+bool offer_photo(const std::string& path, bool start);
+// The offered photo cut into `pieces` (one of its counts), remembered as the last
+// choice, and started when the offer says so: its name, or "" when it was not made.
+std::string choose_photo_size(int pieces);
+// The offer withdrawn: nothing written, the last choice unchanged.
+void cancel_photo();
+// Makes the photo at `path` a jigsaw in the player's library at the last chosen size,
+// without asking and without starting it: its name, or "" when it was not made.
 std::string add_photo(const std::string& path);
-// Cuts the photo at `path` into the player's library; its new name in `name`. 0, with
-// the reason in `why`, when it can't; -1 when Escape stopped it (nothing written).
-int make_photo_jigsaw(const std::string& path, std::string& name, std::string& why);
 // The library name for a photo file: its own name made plain (letters, digits, "-",
 // "_") and unique among the jigsaws of both libraries.
 std::string photo_name(const std::string& path);
-// The piece count for a photo of w x h pixels: about 96, fewer for a small photo; 0
-// when even one piece would be too small.
-int photo_pieces(int w, int h);
+// The counts of photo_sizes a photo of w x h pixels can be cut into with pieces of at
+// least cut_min_piece_px of it; none for a photo too small for the fewest.
+std::vector<int> photo_counts(int w, int h);
+void photos_reset();
 
 // ---- killing
 // The kill screen's frame: the library page on red with the marks; a click on an entry

@@ -256,6 +256,8 @@ static int sdl_key_code(SDL_Keycode k) {
   if (k >= SDLK_a && k <= SDLK_z) return 65 + (k - SDLK_a);
   if (k >= SDLK_0 && k <= SDLK_9) return 48 + (k - SDLK_0);
   switch (k) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return 13;
     case SDLK_ESCAPE: return 27;
     case SDLK_LEFT: return 37;
     case SDLK_UP: return 38;

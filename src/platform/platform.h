@@ -275,10 +275,12 @@ bool images_collide(image a, int ax, int ay, int a_quarters, image b, int bx, in
                     int b_quarters);
 
 // ---------------------------------------------------------------- events
-// Key codes the game uses: letters 65..90, digits 48..57, Escape 27, Left 37, Up 38,
+// Key codes the game uses: letters 65..90, digits 48..57, Return (and Enter) 13,
+// Escape 27, Left 37, Up 38,
 // Right 39, Down 40, F1 112, F2 113, the equals key 187, Left Control 162, Right
 // Control 163. Other keys arrive with code 0.
 enum key_code {
+  key_return = 13,
   key_escape = 27,
   key_left = 37,
   key_up = 38,

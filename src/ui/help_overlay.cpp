@@ -190,6 +190,7 @@ void help_reset() {
   for (image& h : ghelp) h = nullptr;
   for (bool& p : gplain_sheet) p = false;
   prefer_screen_reset();
+  popups_reset();
 }
 
 }  // namespace qv

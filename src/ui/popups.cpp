@@ -1,5 +1,9 @@
-// Confirmation pop-ups: a picture in the middle of the screen with one button, and
-// the helpers for pictures drawn centred on the screen.
+// Confirmation pop-ups: a picture in the middle of the screen with one button; the
+// size pop-up over a photo to be cut; and the helpers for pictures drawn centred on the
+// screen.
+#include <algorithm>
+
+#include "library/library.h"
 #include "ui/ui.h"
 
 namespace qv {
@@ -27,7 +31,107 @@ const popup_type* current_popup() {
   return nullptr;
 }
 
+// ---- the size pop-up
+
+struct size_pop_type {
+  image picture[2] = {nullptr, nullptr};  // as gsize_layout; loaded on first use
+  image photo = nullptr;                  // the offered photo, fitted to its box
+  int photo_of = 0;                       // the offer it shows (gphoto.id)
+};
+size_pop_type gsize;
+
+const size_layout_type& size_layout() {
+  return gsize_layout[gphoto.picture.h > gphoto.picture.w ? 1 : 0];
+}
+
+image size_picture() {
+  const int k = gphoto.picture.h > gphoto.picture.w ? 1 : 0;
+  if (!gsize.picture[k]) gsize.picture[k] = load_image(gdata + "images/" + gsize_layout[k].file, IMG_PLAIN);
+  return gsize.picture[k];
+}
+
+// The pop-up's top-left corner: centred as centre_draw puts its picture.
+void size_origin(int& x, int& y) {
+  x = (screen_w() - size_pop_w) / 2;
+  y = (screen_h() - size_pop_h) / 2;
+}
+
+bool offered(int pieces) {
+  return std::find(gphoto.counts.begin(), gphoto.counts.end(), pieces) != gphoto.counts.end();
+}
+
+void size_display() {
+  if (gsize.photo_of != gphoto.id) {
+    // One preview per offer, made when it first shows and kept while it is asked.
+    free_image(gsize.photo);
+    gsize.photo = nullptr;
+    gsize.photo_of = gphoto.id;
+    const size_layout_type& l = size_layout();
+    if (gphoto.picture.w > 0)
+      gsize.photo = image_from_pixmap(pixmap_resize(gphoto.picture, l.photo_w, l.photo_h), IMG_PLAIN);
+  }
+  const image picture = size_picture();
+  int x0, y0;
+  size_origin(x0, y0);
+  if (picture) {
+    centre_draw(picture, 1);
+  } else {
+    // Without its picture (a damaged data folder) the pop-up still answers its keys:
+    // a plain panel keeps the photo and the choice visible.
+    set_color(246, 241, 231);
+    draw_rect(x0, y0, size_pop_w, size_pop_h);
+    set_color(255, 255, 255);
+  }
+  if (gsize.photo) draw_image(gsize.photo, x0 + size_photo_x, y0 + size_photo_y);
+  const size_layout_type& l = size_layout();
+  const blend_mode old = get_blend();
+  set_blend(blend_mode::alpha);
+  for (int k = 0; k < 6; ++k) {
+    const int bx = x0 + l.button_x[k], by = y0 + l.button_y[k];
+    if (!offered(photo_sizes[k])) {
+      // Too many pieces for this photo: faded into the panel, plainly not a choice.
+      set_color(240, 234, 222);
+      set_alpha(0.8f);
+      draw_rect(bx - 24, by - 2, size_button_w + 28, size_button_h + 6);
+    } else if (photo_sizes[k] == gphoto.marked) {
+      // The ring round the count Return chooses: the last one chosen.
+      set_color(38, 33, 30);
+      set_alpha(1);
+      draw_rect(bx - 4, by - 4, size_button_w + 8, 2);
+      draw_rect(bx - 4, by + size_button_h + 2, size_button_w + 8, 2);
+      draw_rect(bx - 4, by - 4, 2, size_button_h + 8);
+      draw_rect(bx + size_button_w + 2, by - 4, 2, size_button_h + 8);
+    }
+  }
+  set_alpha(1);
+  set_color(255, 255, 255);
+  set_blend(old);
+}
+
 }  // namespace
+
+int size_click() {
+  if (gpop != "S") return 0;
+  int x0, y0, mx, my;
+  size_origin(x0, y0);
+  mouse_position(mx, my);
+  const size_layout_type& l = size_layout();
+  for (int k = 0; k < 6; ++k) {
+    const int bx = x0 + l.button_x[k], by = y0 + l.button_y[k];
+    if (bx <= mx && mx < bx + size_button_w && by <= my && my < by + size_button_h &&
+        offered(photo_sizes[k]))
+      return photo_sizes[k];
+  }
+  return 0;
+}
+
+int size_key(int key) {
+  if (gpop != "S") return 0;
+  if (key == key_escape) return -1;
+  if (key == key_return) return gphoto.marked;
+  if (key >= '1' && key <= '6' && offered(photo_sizes[key - '1'])) return photo_sizes[key - '1'];
+  return 0;
+}
 
 void centre_draw(image img, int shadow) {
   if (!img) return;
@@ -56,6 +160,14 @@ int cmouse_in(image img, int x1, int y1, int x2, int y2) {
 }
 
 void pop_display() {
+  if (gpop == "S") {
+    size_display();
+  } else if (gsize.photo) {
+    // The offer is over: its preview goes with it.
+    free_image(gsize.photo);
+    gsize.photo = nullptr;
+    gsize.photo_of = 0;
+  }
   if (const popup_type* p = current_popup()) centre_draw(*p->img, 1);
 }
 
@@ -67,6 +179,8 @@ int pop_check(std::string& pop) {
   gpop = "";
   return on_button;
 }
+
+void popups_reset() { gsize = size_pop_type{}; }
 
 void pop_key(int key) {
   const popup_type* p = current_popup();

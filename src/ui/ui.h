@@ -64,6 +64,7 @@ void prefer_cancel();
 // screen (tests).
 void help_reset();
 void prefer_screen_reset();
+void popups_reset();
 
 // ---- pop-ups
 // Draws img centred on the screen, with a shadow when shadow is 1.
@@ -77,5 +78,28 @@ void pop_display();
 int pop_check(std::string& pop);
 // A key with a pop-up on show closes it unless it is the pop-up's own key.
 void pop_key(int key);
+
+// ---- the size pop-up (gpop "S"): the offered photo and the six counts to cut it into
+// The picture's layout, shared with the art tool that draws it: the photo's box on the
+// left, and a button per count of photo_sizes, in reading order, with its number key
+// written beside it. A landscape photo has its buttons in one column, a portrait one
+// (narrower) in two.
+constexpr int size_pop_w = 460, size_pop_h = 300;
+constexpr int size_photo_x = 20, size_photo_y = 48;
+constexpr int size_button_w = 104, size_button_h = 28;
+struct size_layout_type {
+  const char* file;     // under images/
+  int photo_w, photo_h;  // the photo's box, the shape of its frame
+  int button_x[6], button_y[6];
+};
+inline constexpr size_layout_type gsize_layout[2] = {
+    {"size_wide.png", 272, 204, {332, 332, 332, 332, 332, 332}, {48, 83, 118, 153, 188, 223}},
+    {"size_tall.png", 153, 204, {213, 213, 213, 337, 337, 337}, {48, 136, 224, 48, 136, 224}},
+};
+// The count a click on the pop-up chooses: 0 when it is on no offered count.
+int size_click();
+// The count a key chooses: a number key the count it is written beside, Return the
+// marked one; -1 for Escape (no jigsaw), 0 for any other key.
+int size_key(int key);
 
 }  // namespace qv

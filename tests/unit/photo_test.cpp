@@ -35,6 +35,12 @@ class PhotoTest : public GameTest {
     std::ofstream(path, std::ios::binary) << bytes;
   }
 
+  // A drop answered in the size pop-up with `pieces`, as the player would.
+  static void drop_and_choose(const std::string& path, int pieces = 96) {
+    drop_photo(path);
+    if (gpop == "S") choose_photo_size(pieces);
+  }
+
   // What the player's library holds, dot-names (cuts under way) included.
   std::vector<std::string> library_entries() {
     bool ok = false;
@@ -70,16 +76,85 @@ TEST_F(PhotoTest, NamesAreTheFileNameMadePlainAndUnique) {
   for (const auto& c : cases) EXPECT_EQ(photo_name(c.file), c.name) << c.file;
 }
 
-TEST_F(PhotoTest, PieceCountSuitsTheSmallScreenAndThePictureSize) {
+// Only counts that give pieces of at least 16 pixels of the photo are offered, judged
+// on the part of the photo its frame keeps.
+TEST_F(PhotoTest, CountsOfferedSuitThePictureSize) {
+  using counts = std::vector<int>;
+  const counts all = {24, 48, 96, 150, 204, 300};
   const struct {
-    int w, h, pieces;
+    int w, h;
+    counts offered;
   } cases[] = {
-      {1024, 768, 96}, {4000, 3000, 96}, {3000, 1000, 96},  // cropped to 1333 x 1000
-      {200, 150, 96},  {120, 90, 35},    {48, 36, 6},       {22, 16, 1},
-      {16, 16, 0},  // cropped to 16 x 12: too small for even one piece
+      {1024, 768, all},     {4000, 3000, all}, {768, 1024, all},
+      {3000, 1000, all},                         // cropped to 1333 x 1000
+      {200, 150, {24, 48, 96}},                  // 96 is 8 x 12: pieces of 16 x 18
+      {150, 200, {24, 48, 96}},                  // the same standing up: 12 x 8
+      {120, 90, {24}},      {1000, 90, {24}},    // 120 x 90 kept of the wide one
+      {95, 72, {}},         {30, 30, {}},        // 24 is 4 x 6: under 16 pixels a piece
   };
   for (const auto& c : cases)
-    EXPECT_EQ(photo_pieces(c.w, c.h), c.pieces) << c.w << " x " << c.h;
+    EXPECT_EQ(photo_counts(c.w, c.h), c.offered) << c.w << " x " << c.h;
+}
+
+// The pop-up takes its answer by click or key: each offered count cuts the photo into
+// it and starts it, a count the photo is too small for is no answer, Escape writes
+// nothing, and the last choice is remembered in a file of its own, read back by the
+// next game and marked for Return.
+TEST_F(PhotoTest, TheSizePopUpChoosesCancelsAndRemembers) {
+  write_png(root + "/beach.png", 1024, 768, 30, 120, 200);
+  write_png(root + "/small.png", 200, 150, 30, 120, 200);
+  for (int k = 0; k < 6; ++k) {
+    const int pieces = photo_sizes[k];
+    SCOPED_TRACE(pieces);
+    const std::string before = gname;
+    drop_photo(root + "/beach.png");
+    ASSERT_EQ(gpop, "S");
+    EXPECT_EQ(gname, before);  // nothing is cut before the answer
+    EXPECT_EQ(size_key('1' + k), pieces);
+    const std::string name = choose_photo_size(pieces);
+    EXPECT_EQ(gpop, "");
+    EXPECT_EQ(gname, name);
+    EXPECT_EQ(gtot, pieces) << name;
+    EXPECT_EQ(gphoto_size, pieces);
+  }
+  EXPECT_EQ(read_all(gsave_dir + "photo_size.txt"), "300\r\n");
+
+  // Escape: no jigsaw, and the remembered choice stays.
+  const std::string on_table = gname;
+  const size_t made = library_entries().size();
+  drop_photo(root + "/beach.png");
+  EXPECT_EQ(gphoto.marked, 300);
+  EXPECT_EQ(size_key(key_escape), -1);
+  EXPECT_EQ(size_key('A'), 0);
+  cancel_photo();
+  EXPECT_EQ(gpop, "");
+  EXPECT_EQ(gname, on_table);
+  EXPECT_EQ(library_entries().size(), made);
+  EXPECT_EQ(read_all(gsave_dir + "photo_size.txt"), "300\r\n");
+
+  // A photo too small for the last choice: Return gets the nearest it can be, and the
+  // keys of the counts it can't are no answer.
+  drop_photo(root + "/small.png");
+  EXPECT_EQ(gphoto.counts, (std::vector<int>{24, 48, 96}));
+  EXPECT_EQ(size_key(key_return), 96);
+  EXPECT_EQ(size_key('4'), 0);
+  EXPECT_EQ(choose_photo_size(300), "");
+  EXPECT_EQ(gpop, "S");
+  EXPECT_NE(choose_photo_size(48), "");
+  EXPECT_EQ(gtot, 48);
+
+  // The next game reads the choice back; a file that is not ours is ignored.
+  photos_reset();
+  drop_photo(root + "/beach.png");
+  EXPECT_EQ(gphoto.marked, 48);
+  cancel_photo();
+  for (const char* text : {"", "12\n", "banana\n", "300000000000000000000\n"}) {
+    write_all(gsave_dir + "photo_size.txt", text);
+    photos_reset();
+    drop_photo(root + "/beach.png");
+    EXPECT_EQ(gphoto.marked, 96) << text;
+    cancel_photo();
+  }
 }
 
 TEST_F(PhotoTest, BadInputLeavesLibraryAndTableAlone) {
@@ -88,6 +163,7 @@ TEST_F(PhotoTest, BadInputLeavesLibraryAndTableAlone) {
   write_all(dir + "notes.jpg", "these are words, not a picture\n");
   write_all(dir + "empty.png", "");
   write_png(dir + "tiny.png", 12, 9, 200, 10, 10);
+  write_png(dir + "small.png", 90, 60, 200, 10, 10);
   // A PNG whose header claims 9000 x 40 pixels: refused before anything is decoded.
   write_png(dir + "wide.png", 90, 40, 1, 2, 3);
   std::string wide = read_all(dir + "wide.png");
@@ -115,6 +191,7 @@ TEST_F(PhotoTest, BadInputLeavesLibraryAndTableAlone) {
       {"notes.jpg", "not a JPEG or PNG picture"},
       {"empty.png", "not a JPEG or PNG picture"},
       {"tiny.png", "too small"},
+      {"small.png", "the picture is too small (90 x 60)"},
       {"wide.png", "larger than 8192 pixels on a side"},
       {"cut_png.png", "damaged or cut short"},
       {"cut_jpeg.jpg", "cut short"},
@@ -128,6 +205,7 @@ TEST_F(PhotoTest, BadInputLeavesLibraryAndTableAlone) {
     SCOPED_TRACE(c.file);
     glast_error.clear();
     drop_photo(dir + c.file);
+    EXPECT_EQ(gpop, "");  // nothing to ask about
     EXPECT_EQ(glast_error.rfind("Can't make a jigsaw of ", 0), 0u) << glast_error;
     EXPECT_NE(glast_error.find(c.why), std::string::npos) << glast_error;
     EXPECT_TRUE(library_entries().empty());
@@ -149,7 +227,7 @@ TEST_F(PhotoTest, AFullDiskLeavesNothingHalfWritten) {
   small.rlim_cur = 2000;
   auto* previous = signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  drop_photo(root + "/beach.png");
+  drop_and_choose(root + "/beach.png");
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, previous);
   EXPECT_EQ(glast_error.rfind("Can't make a jigsaw of beach: can't write", 0), 0u) << glast_error;
@@ -164,44 +242,60 @@ TEST_F(PhotoTest, EscapeStopsAPhotoAtAnyPointWithNothingWritten) {
   write_png(root + "/beach.png", 400, 300, 30, 120, 200);
   write_all(root + "/beach.jpg",
             read_all(std::string(QV_SOURCE_DIR) + "/data-src/pictures/bison.jpg"));
-  // The looks each photo costs, counted on the cutter's own calls: those of the decode,
-  // then those of the cut.
+  // The looks each step costs, counted on the cutter's own calls: the decode's (the
+  // offer looks twice more, after the crop and the scaling), then the cut's.
   struct looks_type {
-    int decode = 0, all = 0;
+    int decode = 0, cut = 0;
   };
   auto count = [&](const std::string& path) {
     looks_type n;
     pixmap_type pic;
     std::string err;
-    const cut_cancel counting = [&] { return ++n.all, false; };
+    const cut_cancel counting = [&] { return ++n.decode, false; };
     EXPECT_TRUE(load_picture(path, pic, err, counting)) << err;
-    n.decode = n.all;
+    n.decode += 2;
     cut_options opt;
-    opt.pieces = photo_pieces(pic.w, pic.h);
-    EXPECT_TRUE(cut_jigsaw(pic, root + "/counted", opt, err, counting)) << err;
+    opt.pieces = 96;
+    const cut_cancel counting_cut = [&] { return ++n.cut, false; };
+    EXPECT_TRUE(cut_jigsaw(pic, root + "/counted", opt, err, counting_cut)) << err;
     return n;
+  };
+  auto table_as_it_was = [&] {
+    EXPECT_EQ(gmessage, "Photo not made");
+    EXPECT_EQ(glast_error, "");
+    EXPECT_TRUE(library_entries().empty());
+    EXPECT_EQ(gname, "0001a");
+    EXPECT_EQ(gstate, game_state::jigsaw);
+    EXPECT_EQ(gpiece[2].x, 321);
+    EXPECT_EQ(gpop, "");
   };
   for (const char* file : {"beach.png", "beach.jpg"}) {
     const std::string path = root + "/" + file;
     const looks_type n = count(path);
-    ASSERT_GT(n.decode, 2) << file;
-    ASSERT_GT(n.all, n.decode + 2) << file;
-    for (const int at : {1, n.decode / 2, n.decode, n.decode + 1, n.all - 1, n.all}) {
-      SCOPED_TRACE(std::string(file) + ", look " + std::to_string(at));
+    ASSERT_GT(n.decode, 4) << file;
+    ASSERT_GT(n.cut, 2) << file;
+    for (const int at : {1, n.decode / 2, n.decode - 2, n.decode}) {
+      SCOPED_TRACE(std::string(file) + ", decode look " + std::to_string(at));
       glast_error.clear();
       gmessage.clear();
       headless_busy_escape(at);
       drop_photo(path);
-      EXPECT_EQ(gmessage, "Photo not made");
-      EXPECT_EQ(glast_error, "");
-      EXPECT_TRUE(library_entries().empty());
-      EXPECT_EQ(gname, "0001a");
-      EXPECT_EQ(gstate, game_state::jigsaw);
-      EXPECT_EQ(gpiece[2].x, 321);
+      table_as_it_was();
+    }
+    for (const int at : {1, n.cut / 2, n.cut}) {
+      SCOPED_TRACE(std::string(file) + ", cut look " + std::to_string(at));
+      glast_error.clear();
+      gmessage.clear();
+      drop_photo(path);
+      ASSERT_EQ(gpop, "S");
+      headless_busy_escape(at);
+      choose_photo_size(96);
+      table_as_it_was();
     }
     // An Escape that comes after the last look is not seen: the photo is made.
-    headless_busy_escape(n.all + 1);
     drop_photo(path);
+    headless_busy_escape(n.cut + 1);
+    choose_photo_size(96);
     headless_busy_escape(0);
     EXPECT_EQ(glast_error, "") << file;
     EXPECT_EQ(gname, "beach") << file;
@@ -218,14 +312,14 @@ TEST_F(PhotoTest, ALibraryThatCantBeMadeIsReported) {
   write_png(root + "/beach.png", 400, 300, 30, 120, 200);
   // Where the library folder should be, a file is.
   write_all(gsave_dir + "jigsaws", "in the way");
-  drop_photo(root + "/beach.png");
+  drop_and_choose(root + "/beach.png");
   EXPECT_EQ(glast_error, "Can't make a jigsaw of beach: can't make the folder " + player_library());
   EXPECT_EQ(gname, "0001a");
 }
 
 TEST_F(PhotoTest, APhotoStartsAndIsListedAndKilledFromThePlayersLibrary) {
   write_png(root + "/Zoo trip.png", 640, 480, 30, 120, 200);
-  drop_photo(root + "/Zoo trip.png");
+  drop_and_choose(root + "/Zoo trip.png");
   EXPECT_EQ(glast_error, "");
   EXPECT_EQ(gname, "Zoo_trip");
   EXPECT_EQ(gtot, 96);
@@ -251,10 +345,16 @@ TEST_F(PhotoTest, PhotosGivenAtStartAreMadeAndTheFirstIsStarted) {
   write_png(root + "/Second.png", 400, 300, 200, 120, 30);
   start_game();
   open_photos({root + "/First.png", root + "/bad.png", root + "/Second.png"});
-  for (int pass = 0; pass < 100 && !gended && library_entries().size() < 2; ++pass)
+  // Each photo is asked about in turn, answered with its key for 48 pieces.
+  int asked = 0;
+  for (int pass = 0; pass < 100 && !gended && library_entries().size() < 2; ++pass) {
     main_loop_pass();
+    if (gpop == "S") key_press('2'), ++asked;
+  }
   for (int pass = 0; pass < 5 && !gended; ++pass) main_loop_pass();
+  EXPECT_EQ(asked, 2);
   EXPECT_EQ(gname, "First");
+  EXPECT_EQ(gtot, 48);
   EXPECT_EQ(gstate, game_state::jigsaw);
   EXPECT_EQ(gstart, 0);
   EXPECT_EQ(gmouse_visible, 1);
@@ -264,12 +364,36 @@ TEST_F(PhotoTest, PhotosGivenAtStartAreMadeAndTheFirstIsStarted) {
   EXPECT_EQ(glast_error.rfind("Can't make a jigsaw of bad: ", 0), 0u) << glast_error;
 }
 
+// A photo taller than wide makes a jigsaw standing up: a 3:4 frame as tall as the
+// landscape one, centred on the table, cut into rows and columns that keep the pieces
+// near square, with a thumbnail of the same shape.
+TEST_F(PhotoTest, AnUprightPhotoMakesAnUprightJigsaw) {
+  write_png(root + "/tower.png", 600, 1000, 30, 120, 200);
+  drop_and_choose(root + "/tower.png", 48);
+  ASSERT_EQ(gname, "tower");
+  ASSERT_EQ(gtot, 48);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(read_lines(player_library() + "tower/pieces.txt", lines, 1 << 16));
+  EXPECT_EQ(lines[0], "8");  // rows
+  EXPECT_EQ(lines[1], "6");  // columns
+  for (int k = 1; k <= gtot; ++k) {
+    EXPECT_GT(gpiece[k].x0, cut_portrait.x) << k;
+    EXPECT_LT(gpiece[k].x0, cut_portrait.x + cut_portrait.w) << k;
+    EXPECT_GT(gpiece[k].y0, cut_portrait.y) << k;
+    EXPECT_LT(gpiece[k].y0, cut_portrait.y + cut_portrait.h) << k;
+  }
+  pixmap_type thumb;
+  ASSERT_TRUE(png_load(player_library() + "tower/tn.png", thumb));
+  EXPECT_EQ(thumb.w, cut_portrait.thumb_w);
+  EXPECT_EQ(thumb.h, cut_portrait.thumb_h);
+}
+
 // The "0000" that keeps the game's own jigsaws from a click's mark is theirs alone: a
 // dropped photo never gets it, and a player's jigsaw that has it (dropped in an older
 // game) is marked and killed like any other.
 TEST_F(PhotoTest, APlayersJigsawIsNeverNamedLikeTheGamesOwnAndAlwaysKillable) {
   write_png(root + "/0000beach.png", 640, 480, 30, 120, 200);
-  drop_photo(root + "/0000beach.png");
+  drop_and_choose(root + "/0000beach.png");
   EXPECT_EQ(glast_error, "");
   EXPECT_EQ(gname, "photo_0000beach");
   std::filesystem::copy(player_library() + "photo_0000beach", player_library() + "0000older");

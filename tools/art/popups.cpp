@@ -2,6 +2,8 @@
 // button rectangles are where the game tests clicks, so each button is drawn exactly on
 // its region and nothing else that looks clickable sits near it.
 #include "art.h"
+#include "library/library.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -56,6 +58,34 @@ static bool make_popup(const std::string& data, const popup_type& p, std::string
   return save_png(cv, alpha_rule::plain, data + "images/" + p.file, why);
 }
 
+// The size pop-up, one picture per photo shape: the question, a sunken box the game
+// draws the photo into, the six count buttons on the regions the game tests, each
+// with its number key beside it, and how to answer. The game fades the counts a photo
+// is too small for and rings the one Return chooses.
+static bool make_size_popup(const std::string& data, const size_layout_type& l,
+                            std::string& why) {
+  canvas_type cv = canvas_make(size_pop_w, size_pop_h, g_panel_top);
+  draw_panel(cv);
+  draw_label_centred(cv, style(17, 0.7f, g_ink), "How many pieces?", size_pop_w / 2.0f, 25);
+  const rect_type photo{size_photo_x - 2.0f, size_photo_y - 2.0f,
+                        size_photo_x + l.photo_w + 2.0f, size_photo_y + l.photo_h + 2.0f};
+  fill_sdf(cv, grow(photo, 1), [=](float x, float y) { return sd_round_rect(x, y, photo, 2); },
+           flat(rgb(92, 78, 64)));
+  const text_style_type key = style(14, 0.5f, g_ink_soft);
+  for (int k = 0; k < 6; ++k) {
+    const float x = l.button_x[k], y = l.button_y[k];
+    draw_button(cv, {x, y, x + size_button_w, y + size_button_h}, g_accent_go,
+                std::to_string(photo_sizes[k]) + " pieces", 14);
+    const std::string digit = std::to_string(k + 1);
+    draw_label(cv, key, digit, x - 8 - label_width(key, digit),
+               y + size_button_h / 2.0f + cap_height(key) / 2.0f);
+  }
+  draw_label_centred(cv, style(12, 0, g_ink_soft),
+                     "Click a size or press its number  \u00b7  Esc: no jigsaw",
+                     size_pop_w / 2.0f, size_pop_h - 22.0f);
+  return save_png(cv, alpha_rule::plain, data + "images/" + l.file, why);
+}
+
 bool make_popups(const std::string& data, std::string& why) {
   const popup_type popups[] = {
       {"exit.png", 376, 110, {149, 29, 227, 80}, "Exit Quarvel?",
@@ -71,6 +101,8 @@ bool make_popups(const std::string& data, std::string& why) {
   };
   for (const popup_type& p : popups)
     if (!make_popup(data, p, why)) return false;
+  for (const size_layout_type& l : gsize_layout)
+    if (!make_size_popup(data, l, why)) return false;
   return true;
 }
 

@@ -14,7 +14,9 @@ using namespace qv;
 static const char usage[] =
     "usage: quarvel-cut PICTURE [OUT_DIR] [--pieces N | --rows R --cols C] [--seed S]\n"
     "                   [--colour R,G,B]\n"
-    "  PICTURE      a PNG or JPEG photo; cropped to 4:3 about its centre\n"
+    "  PICTURE      a JPEG, PNG, WebP or HEIC photo, turned upright as its camera\n"
+    "               recorded; cropped about its centre to 4:3, or to 3:4 when it\n"
+    "               is taller than wide\n"
     "  OUT_DIR      the jigsaw folder to write (replaced if it exists); without it the\n"
     "               jigsaw goes into your library, ~/.local/share/Vellmoor/Quarvel/jigsaws/,\n"
     "               named after the picture's file\n"

@@ -252,6 +252,24 @@ const std::map<std::string, operation_fn>& operations() {
       {"delete_k", none(delete_k)},
       {"delete0", one_string(delete0)},
       {"drop_photo", one_string(drop_photo)},
+      {"photo_welcome", [](const auto&) { return photo_welcome() ? 1 : 0; }},
+      {"offer_photo", [](const auto& a) { return offer_photo(str(a, 0), num(a, 1) != 0) ? 1 : 0; }},
+      {"choose_photo_size",
+       [](const auto& a) {
+         gscript_result_text = choose_photo_size(num(a, 0));
+         return gscript_result_text.empty() ? 0 : 1;
+       }},
+      {"cancel_photo", none(cancel_photo)},
+      {"photo_counts",
+       [](const auto& a) {
+         // The counts as one line, "24 48 96": scenarios compare it whole.
+         gscript_result_text.clear();
+         for (const int n : photo_counts(num(a, 0), num(a, 1)))
+           gscript_result_text += (gscript_result_text.empty() ? "" : " ") + std::to_string(n);
+         return static_cast<int>(photo_counts(num(a, 0), num(a, 1)).size());
+       }},
+      {"size_click", [](const auto&) { return size_click(); }},
+      {"size_key", [](const auto& a) { return size_key(num(a, 0)); }},
       {"start_jigsaw", [](const auto& a) { return start_jigsaw(str(a, 0), num(a, 1)); }},
       {"start_afresh", [](const auto& a) { return start_afresh(str(a, 0), num(a, 1)); }},
       {"has_saved_game", [](const auto& a) { return has_saved_game(str(a, 0)); }},

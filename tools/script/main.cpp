@@ -182,7 +182,7 @@ bool value_of(const std::vector<word_type>& w, size_t at, std::string& out, bool
 
 int key_code_of(const std::string& k) {
   static const std::map<std::string, int> named = {
-      {"Escape", key_escape}, {"Left", key_left}, {"Right", key_right}, {"Up", key_up},
+      {"Escape", key_escape}, {"Return", key_return}, {"Left", key_left}, {"Right", key_right}, {"Up", key_up},
       {"Down", key_down}, {"F1", key_f1}, {"F2", key_f2}, {"Equals", key_equals},
       {"LControl", key_lcontrol}, {"RControl", key_rcontrol}};
   if (auto it = named.find(k); it != named.end()) return it->second;

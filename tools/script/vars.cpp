@@ -113,7 +113,8 @@ const std::map<std::string, int*>& int_globals() {
       {"gsoundk", &gsoundk}, {"gwindowk", &gwindowk}, {"ghelp_popupk", &ghelp_popupk},
       {"gjx", &gjx}, {"gjy", &gjy}, {"gnew_last", &gnew_last},
       {"gnew_last_page", &gnew_last_page}, {"gload_last", &gload_last},
-      {"gload_last_page", &gload_last_page}, {"result", &gscript_result}};
+      {"gload_last_page", &gload_last_page}, {"gphoto_size", &gphoto_size},
+      {"result", &gscript_result}};
   return m;
 }
 
