@@ -26,6 +26,11 @@ constexpr screens table = on(game_state::jigsaw);
 constexpr screens boxes = on(game_state::box);
 constexpr screens killing = on(game_state::delete1);
 
+// A row's key with Control, or Control and Shift, held.
+constexpr int with_control = 0x1000, with_shift = 0x2000;
+constexpr int control(int key) { return key | with_control; }
+constexpr int control_shift(int key) { return key | with_control | with_shift; }
+
 struct command_type {
   int key;
   screens where;  // every: runs first, on any screen; else the screens of its second round
@@ -196,6 +201,7 @@ void mark_page() { mark_all(1); }
 void unmark_page() { mark_all(0); }
 void maker() { gmessage = gtitle + " from " + maker_address; }
 void control_down() { gcontrol = 1; }
+void shift_down() { gshift = 1; }
 
 // Rows for every screen come first; each key has at most one such row, and at most one
 // row per screen.
@@ -219,6 +225,12 @@ const command_type gcommands[] = {
     {key_f2, every, plain<f2>, none, "", nullptr},
     {key_lcontrol, every, plain<control_down>, none, "", nullptr},
     {key_rcontrol, every, plain<control_down>, none, "", nullptr},
+    {key_lshift, every, plain<shift_down>, none, "", nullptr},
+    {key_rshift, every, plain<shift_down>, none, "", nullptr},
+    // ---- the table and the box screen
+    {control('Z'), table | boxes, plain<undo>, none, "", nullptr},
+    {control('Y'), table | boxes, plain<redo>, none, "", nullptr},
+    {control_shift('Z'), table | boxes, plain<redo>, none, "", nullptr},
     // ---- the table
     {'1', table, box_shown, none, "", nullptr},
     {'2', table, box_shown, none, "", nullptr},
@@ -285,6 +297,11 @@ void very() {
 }
 
 void run_key(int key) {
+  // A key with Control (and Shift) held runs its own row when it has one, and acts as
+  // without them otherwise: only the keys given such a row change with Control.
+  const int held = (gcontrol == 1 ? with_control : 0) | (gshift == 1 ? with_shift : 0);
+  if (held != 0 && (find(key | held, game_state::none) || find(key | held, keys_screen())))
+    key |= held;
   if (const command_type* c = find(key, game_state::none)) c->run(*c, origin::key);
   if (gended) return;
   const game_state s = keys_screen();

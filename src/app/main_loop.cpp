@@ -206,6 +206,7 @@ void main_loop_pass() {
     case ev_kind::key_down: key_press(ev.key); break;
     case ev_kind::key_up:
       if (ev.key == key_lcontrol || ev.key == key_rcontrol) gcontrol = 0;
+      if (ev.key == key_lshift || ev.key == key_rshift) gshift = 0;
       break;
     case ev_kind::mouse_down: mouse_press(ev.button); break;
     case ev_kind::drop:
@@ -222,6 +223,7 @@ void main_loop_pass() {
   // A command that went to another screen (the help's rows, a pop-up's button and the
   // keys alike) left the flight unfinished.
   if (g_flying && !animating()) land_animation();
+  undo_note();
   if (quit_requested()) end_program();
 }
 

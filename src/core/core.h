@@ -66,6 +66,7 @@ bool state_from_name(const std::string& name, game_state& s);
 extern game_state gstate;   // the screen on show
 extern game_state gstate1;  // under the help: the screen it lies over
 extern int gcontrol;        // 1 while a Control key is held
+extern int gshift;          // 1 while a Shift key is held
 extern int gmx, gmy;        // where the pointer was when the help opened; gmx -1 = unset
 extern std::string gpop;    // the pop-up on show: "X", "R", "Q", "D", "=", or "" none
 extern int gstart;          // 1 during the opening flight, 0 after

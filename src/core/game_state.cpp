@@ -7,6 +7,7 @@ namespace qv {
 game_state gstate = game_state::title;
 game_state gstate1 = game_state::none;
 int gcontrol;
+int gshift;
 int gmx = -1, gmy;
 std::string gpop;
 int gstart = 1, gstart_message, gmouse_visible, g777;
@@ -34,7 +35,7 @@ bool state_from_name(const std::string& name, game_state& s) {
 void game_state_reset() {
   gstate = game_state::title;
   gstate1 = game_state::none;
-  gcontrol = 0;
+  gcontrol = gshift = 0;
   gmx = -1;
   gmy = 0;
   gpop.clear();

@@ -392,6 +392,7 @@ void library_reset() {
   gcross = nullptr;
   keep_place_reset();
   photos_reset();
+  undo_reset();
 }
 
 }  // namespace qv

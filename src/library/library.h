@@ -146,6 +146,11 @@ void load_it();
 void fetch_working_on();
 // The lines of the saved file for the jigsaw on the table, as save writes them.
 std::vector<std::string> saved_lines();
+// The numbers of saved_lines, as numbers.
+std::vector<int> saved_values();
+// Lays numbers taken by saved_values from the jigsaw on the table back onto it, as a
+// resume lays a save: the box lists and the box screen rebuilt, border groups marked.
+void apply_saved_values(const std::vector<int>& v);
 // Saves the jigsaw on the table as S does: the thumbnail's frame drawn, both files and
 // working_on.txt written, no message and no sound (S adds those). quiet 0 reports each
 // failure as S does, 1 at most one. 1 when all three were written.
@@ -244,6 +249,18 @@ std::string photo_name(const std::string& path);
 std::vector<int> photo_counts(int w, int h);
 void photos_reset();
 
+// ---- undo
+// Notes the step the table took since its last rest, if any: called after every pass
+// of the main loop. A new jigsaw (or the same started again) starts a new history.
+void undo_note();
+// Takes the last step back / forward again; "Nothing to undo" / "Nothing to redo"
+// when there is none, or while a piece is carried or a flight is under way.
+void undo();
+void redo();
+int undo_count();  // steps that can be undone
+int redo_count();  // and redone
+void undo_reset();
+
 // ---- killing
 // The kill screen's frame: the library page on red with the marks; a click on an entry
 // turns its mark over, one on an arrow turns the page. Loads the mark image at first.
@@ -259,7 +276,7 @@ void delete0(const std::string& name);
 
 // Back to the start values of the library's globals (tests); the thumbnails are
 // dropped, not freed, as they went with the platform that made them.
-void library_reset();
+void library_reset();  // also forgets the photo offer and the undo history
 // Forgets the kept place and the timers of keep_place_at_rest (tests).
 void keep_place_reset();
 

@@ -289,22 +289,48 @@ resume_result resume(const std::string& name) {
   return resume_result::resumed;
 }
 
-std::vector<std::string> saved_lines() {
-  std::vector<std::string> lines;
-  lines.reserve(7 * gtot + 5);
+std::vector<int> saved_values() {
+  std::vector<int> v;
+  v.reserve(7 * gtot + 5);
   int top_group = 0;
   for (int k = 1; k <= gtot; ++k) {
     const piece_type& p = gpiece[k];
-    // The sixth line is the k-th entry of the drawing order, not a field of piece k.
-    for (int v : {p.x, p.y, p.a, p.visible, p.gp, gz[k], p.box}) lines.push_back(std::to_string(v));
+    // The sixth value is the k-th entry of the drawing order, not a field of piece k.
+    v.insert(v.end(), {p.x, p.y, p.a, p.visible, p.gp, gz[k], p.box});
     if (p.gp > top_group) top_group = p.gp;
   }
   // solve puts every piece in group 1 and leaves the counter at 0. A counter below a
   // group in use would make the next join merge unrelated pieces; the group's own
   // number is as good.
   const int counter = gp_curr < top_group ? top_group : gp_curr;
-  for (int v : {gred, green, gblue, gfull_screen, counter}) lines.push_back(std::to_string(v));
+  v.insert(v.end(), {gred, green, gblue, gfull_screen, counter});
+  return v;
+}
+
+std::vector<std::string> saved_lines() {
+  std::vector<std::string> lines;
+  for (const int v : saved_values()) lines.push_back(std::to_string(v));
   return lines;
+}
+
+void apply_saved_values(const std::vector<int>& v) {
+  saved_type s;
+  s.pieces.assign(gtot + 1, saved_piece_type{});
+  for (int k = 1; k <= gtot; ++k) {
+    const int* f = &v[7 * static_cast<size_t>(k - 1)];
+    s.pieces[k] = {f[0], f[1], f[2], f[3], f[4], f[5], f[6]};
+    // A group split again no longer holds the border piece that made its members
+    // border pieces: each starts from its own place in the grid.
+    gpiece[k].edge = (gpiece[k].n == 0 || gpiece[k].e == 0 || gpiece[k].w == 0 ||
+                      gpiece[k].s == 0) ? 1 : 0;
+  }
+  const size_t end = 7 * static_cast<size_t>(gtot);
+  s.red = v[end];
+  s.green = v[end + 1];
+  s.blue = v[end + 2];
+  s.full_screen = v[end + 3];
+  s.gp_curr = v[end + 4];
+  apply_saved(s);
 }
 
 // The frame the thumbnail shows: the table with the picture on top, never presented.

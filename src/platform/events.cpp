@@ -267,6 +267,8 @@ static int sdl_key_code(SDL_Keycode k) {
     case SDLK_F2: return 113;
     case SDLK_EQUALS:
     case SDLK_KP_EQUALS: return 187;
+    case SDLK_LSHIFT: return 160;
+    case SDLK_RSHIFT: return 161;
     case SDLK_LCTRL: return 162;
     case SDLK_RCTRL: return 163;
     default: return 0;

@@ -277,8 +277,8 @@ bool images_collide(image a, int ax, int ay, int a_quarters, image b, int bx, in
 // ---------------------------------------------------------------- events
 // Key codes the game uses: letters 65..90, digits 48..57, Return (and Enter) 13,
 // Escape 27, Left 37, Up 38,
-// Right 39, Down 40, F1 112, F2 113, the equals key 187, Left Control 162, Right
-// Control 163. Other keys arrive with code 0.
+// Right 39, Down 40, F1 112, F2 113, the equals key 187, Left Shift 160, Right
+// Shift 161, Left Control 162, Right Control 163. Other keys arrive with code 0.
 enum key_code {
   key_return = 13,
   key_escape = 27,
@@ -288,6 +288,8 @@ enum key_code {
   key_down = 40,
   key_f1 = 112,
   key_f2 = 113,
+  key_lshift = 160,
+  key_rshift = 161,
   key_lcontrol = 162,
   key_rcontrol = 163,
   key_equals = 187,

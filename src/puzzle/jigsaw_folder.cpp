@@ -241,6 +241,7 @@ int load_fixed(const std::string& name) {
   if (gleaving_jigsaw) gleaving_jigsaw(name);
 
   gjigsaw_dir = dir;
+  ++gjigsaw_loads;
   gnr = f.rows;
   gnc = f.cols;
   gtot = f.rows * f.cols;

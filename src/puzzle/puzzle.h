@@ -45,6 +45,9 @@ struct tidy_type {  // a count drawn at (x, y) while k > 0
 extern piece_type gpiece[max_pieces + 1];
 extern int gz[max_pieces + 1];  // drawing order, gz[1] bottom .. gz[gtot] top
 extern int gtot, gnr, gnc;      // pieces, rows, columns of the current jigsaw
+// Jigsaws loaded since the game started (load_fixed), 0 before the first: tells a new
+// start, or a start again of the same jigsaw, from play on the one on the table.
+extern int gjigsaw_loads;
 extern int gp_curr;             // highest group number handed out since load or scatter
 extern int gmov;                // carried piece, 0 = none
 extern int gmdx, gmdy;          // pointer minus carried piece position, at pick-up

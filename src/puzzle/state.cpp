@@ -10,6 +10,7 @@ namespace qv {
 piece_type gpiece[max_pieces + 1];
 int gz[max_pieces + 1];
 int gtot, gnr, gnc;
+int gjigsaw_loads = 0;
 int gp_curr;
 int gmov, gmdx, gmdy;
 int g_mx, g_my;
@@ -44,6 +45,7 @@ void puzzle_reset() {
   for (auto& p : gpiece) p = piece_type{};
   for (int& z : gz) z = 0;
   gtot = gnr = gnc = 0;
+  gjigsaw_loads = 0;
   gp_curr = 0;
   gmov = gmdx = gmdy = 0;
   g_mx = g_my = 0;

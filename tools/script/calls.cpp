@@ -260,6 +260,11 @@ const std::map<std::string, operation_fn>& operations() {
          return gscript_result_text.empty() ? 0 : 1;
        }},
       {"cancel_photo", none(cancel_photo)},
+      {"undo_note", none(undo_note)},
+      {"undo", none(undo)},
+      {"redo", none(redo)},
+      {"undo_count", result(undo_count)},
+      {"redo_count", result(redo_count)},
       {"photo_counts",
        [](const auto& a) {
          // The counts as one line, "24 48 96": scenarios compare it whole.

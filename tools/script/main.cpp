@@ -184,7 +184,8 @@ int key_code_of(const std::string& k) {
   static const std::map<std::string, int> named = {
       {"Escape", key_escape}, {"Return", key_return}, {"Left", key_left}, {"Right", key_right}, {"Up", key_up},
       {"Down", key_down}, {"F1", key_f1}, {"F2", key_f2}, {"Equals", key_equals},
-      {"LControl", key_lcontrol}, {"RControl", key_rcontrol}};
+      {"LControl", key_lcontrol}, {"RControl", key_rcontrol},
+      {"LShift", key_lshift}, {"RShift", key_rshift}};
   if (auto it = named.find(k); it != named.end()) return it->second;
   if (k.size() == 1 && ((k[0] >= 'A' && k[0] <= 'Z') || (k[0] >= '0' && k[0] <= '9'))) return k[0];
   return -1;

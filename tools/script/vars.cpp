@@ -101,7 +101,7 @@ const std::map<std::string, int*>& int_globals() {
       {"ganim_state", &ganim_state}, {"ganim_k", &ganim_k}, {"ganim_delay", &ganim_delay},
       {"ganim_ms", &ganim_ms}, {"ganim_int", &ganim_int}, {"gfinale", &gfinale},
       {"gunrotate_state", &gunrotate_state}, {"gunrotate_i", &gunrotate_i},
-      {"gcontrol", &gcontrol}, {"gmx", &gmx}, {"gmy", &gmy}, {"gstart", &gstart},
+      {"gcontrol", &gcontrol}, {"gshift", &gshift}, {"gmx", &gmx}, {"gmy", &gmy}, {"gstart", &gstart},
       {"gstart_message", &gstart_message}, {"gmouse_visible", &gmouse_visible},
       {"g777", &g777}, {"gfull_screen", &gfull_screen}, {"gwindow", &gwindow},
       {"gfull_screen0", &gfull_screen0}, {"gwindow0", &gwindow0},
@@ -158,6 +158,8 @@ const std::map<std::string, std::function<std::string()>>& computed_values() {
       {"sound.music", [] { return std::to_string(headless_sound_plays("music.ogg")); }},
       {"music.playing", [] { return std::to_string(gmusic_chn && channel_playing(gmusic_chn) ? 1 : 0); }},
       {"marked_count", [] { return std::to_string(marked_count()); }},
+      {"undo_count", [] { return std::to_string(undo_count()); }},
+      {"redo_count", [] { return std::to_string(redo_count()); }},
       // 1 while the box lists keep their rules; boxes_fault says which one broke.
       {"boxes_ok", [] { return std::to_string(boxes_fault().empty() ? 1 : 0); }},
       {"boxes_fault", [] { return boxes_fault(); }},

@@ -1,5 +1,6 @@
 // quarvel-soak SEED EVENTS [SCENARIO.qvs]: plays the game headless with a long random
-// run of keys, clicks, right clicks, pointer motion and waits, reaching every screen,
+// run of keys, clicks, right clicks, pointer motion, waits, undos and redos, reaching
+// every screen,
 // and checks the table's rules (table_check) after every event: the drawing order a
 // permutation of the pieces, every turn 0..3, every group rigid, turned alike and of
 // two or more, the box lists consistent, every piece shown or hidden, no group above
@@ -43,6 +44,7 @@ std::mt19937_64 grng;
 std::ofstream gscenario;
 std::map<std::string, long> gstates_seen;  // events ending in each screen (and pop-up)
 long gevent = 0;
+long gmoves_back = 0;  // undos and redos that moved the table (not "Nothing to ...")
 long gseed = 1;  // the game's own random seed
 
 int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(grng); }
@@ -107,7 +109,24 @@ void one_event() {
   // browser and the fetch pop-up do.
   const bool resuming = gstate == game_state::load1 || gstate == game_state::new1 || gpop == "=";
   gmay_just = false;
-  if (what <= 30) {  // a key: the table's keys often, letters and digits now and then
+  if (what <= 6) {  // an undo or a redo, Control held over Z, Y or Shift and Z
+    const int kind = pick(1, 3);
+    // An undone step can bring back a group loosened before it, as a resume can.
+    gmay_just = true;
+    headless_push({ev_kind::key_down, key_lcontrol, 0});
+    if (kind == 3) headless_push({ev_kind::key_down, key_lshift, 0});
+    const int code = kind == 2 ? 'Y' : 'Z';
+    headless_push({ev_kind::key_down, code, 0});
+    headless_push({ev_kind::key_up, code, 0});
+    if (kind == 3) headless_push({ev_kind::key_up, key_lshift, 0});
+    headless_push({ev_kind::key_up, key_lcontrol, 0});
+    gscenario << "press LControl\n" << (kind == 3 ? "press LShift\n" : "") << "key "
+              << static_cast<char>(code) << "\n" << (kind == 3 ? "release LShift\n" : "")
+              << "release LControl\n";
+    const int before = undo_count();
+    drain();
+    if (undo_count() != before) ++gmoves_back;
+  } else if (what <= 30) {  // a key: the table's keys often, letters and digits now and then
     std::string name;
     int code;
     if (pick(1, 3) > 1) {
@@ -223,8 +242,10 @@ int main(int argc, char** argv) {
   for (const auto& [state, n] : gstates_seen) printf("  %-24s %ld\n", state.c_str(), n);
   const double s =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  printf("quarvel-soak: seed %llu: %ld events in %.1f s, %ld restarts, up to %ld pieces, %s\n",
-         seed, std::min(gevent, events), s, restarts, most_pieces, status ? "FAILED" : "every check held");
+  printf("quarvel-soak: seed %llu: %ld events in %.1f s, %ld restarts, up to %ld pieces, "
+         "%ld undos and redos, %s\n",
+         seed, std::min(gevent, events), s, restarts, most_pieces, gmoves_back,
+         status ? "FAILED" : "every check held");
   platform_quit();
   fs::remove_all(groot, ec);
   return status;
