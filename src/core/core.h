@@ -95,6 +95,9 @@ void text_aa(const std::string& t, int x, int y, int cx, int cy, int shadow);
 void message(const std::string& t, int y, float alpha);
 // Shows t at once and keeps it in the back buffer while the caller works unseen.
 void please_wait(const std::string& t);
+// t shortened in its middle to fit `width` pixels in the current font: as many
+// characters as fit kept from both ends around "...".
+std::string shorten_middle(const std::string& t, int width);
 // The lines that show `t` in the current font within width x height pixels: broken at
 // blanks, a line still too wide (a long path) shortened in its middle with "...", and
 // lines past the height dropped from the middle, so a message always shows whole

@@ -34,10 +34,6 @@ void text_aa(const std::string& t, int x, int y, int cx, int cy, int shadow) {
   set_blend(old);
 }
 
-namespace {
-
-// t shortened in its middle to fit `width`: as many characters as fit kept from both
-// ends around "...".
 std::string shorten_middle(const std::string& t, int width) {
   if (text_width(t) <= width) return t;
   auto kept = [&](size_t keep) {
@@ -56,8 +52,6 @@ std::string shorten_middle(const std::string& t, int width) {
   }
   return kept(lo);
 }
-
-}  // namespace
 
 std::vector<std::string> fit_text(const std::string& t, int width, int height) {
   std::vector<std::string> lines;

@@ -2,6 +2,8 @@
 // kill) and the saved jigsaws. Both share one page machinery: a list built once, a
 // grid of thumbnails loaded when first shown, four page arrows and a heading.
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 
 #include "core/core.h"
 #include "library/library.h"
@@ -49,17 +51,39 @@ struct browser {
   std::string (*thumbnail_path)(const std::string& name);
   const char* heading;  // before "Page n of m"
   bool badges;          // marks the entries that have a saved game
+  // What the caption tells of an entry, its facts read from its files when not yet.
+  std::string (*caption)(tn3_type& e);
 };
+
+// Between the name and each fact the caption tells.
+const char* const caption_gap = " \u2014 ";
+
+std::string library_caption(tn3_type& e) {
+  if (!e.told) e.pieces = folder_piece_count(jigsaw_dir(e.qv));
+  e.told = 1;
+  if (e.pieces == 0) return e.qv;
+  return e.qv + caption_gap + std::to_string(e.pieces) + (e.pieces == 1 ? " piece" : " pieces");
+}
+
+std::string saved_caption(tn3_type& e) {
+  if (!e.told) saved_facts(e.qv, e.saved_at, e.done);
+  e.told = 1;
+  std::string t = e.qv;
+  const std::string when = e.saved_at >= 0 ? date_text(e.saved_at) : "";
+  if (!when.empty()) t += caption_gap + ("saved " + when);
+  if (e.done >= 0) t += caption_gap + (std::to_string(e.done) + "% done");
+  return t;
+}
 
 // The two browsers; the grids are the window's and the full screen's.
 browser library{gnew_list, gnew_failed, gnew_page, gnew_last, gnew_last_page, new_init,
                 {8, 7, 8, 66, 98, 74, 0.36f}, {10, 9, 23, 66, 98, 74, 0.36f},
                 [](const std::string& name) { return jigsaw_dir(name) + "/tn.png"; },
-                "", true};
+                "", true, library_caption};
 browser saves{gload_list, gload_failed, gload_page, gload_last, gload_last_page, load_init,
               {4, 3, 8, 66, 196, 149, 0.73f}, {5, 4, 23, 66, 196, 149, 0.73f},
               [](const std::string& name) { return gsave_dir + name + ".png"; },
-              "Saved Jigsaws    ", false};
+              "Saved Jigsaws    ", false, saved_caption};
 
 const page_geometry& geometry(const browser& b) { return gfull_screen ? b.full : b.window; }
 
@@ -131,15 +155,14 @@ tn3_type* entry_at_pointer(browser& b) {
   return hit;
 }
 
-// The library's mark of a jigsaw with a saved game: the page heading's box in small
-// (a blue rim, navy inside, cream letters with a shadow), on the thumbnail's lower left
-// corner, inside it so no cell moves.
-void draw_saved_badge(int x, int y, int thumb_h) {
-  const std::string word = "saved";
-  const font before = get_font();
-  set_font(gfont2);
-  const int w = text_width(word) + 8, h = text_height(word) + 2;
-  const int top = y + thumb_h - h;
+// Text in the page heading's box made small: a blue rim, navy inside, cream letters
+// with a shadow, in the small font; small_box_w wide.
+int small_box_w(const std::string& t) { return text_width(t) + 8; }
+// Draws it with its top-left corner at (x, top), h high; the text's line rests on the
+// bottom rim whatever h is. The small font must be set.
+void draw_small_box(const std::string& t, int x, int top, int h) {
+  const int w = small_box_w(t);
+  const int text_y = top + h - 1 - text_height(t);
   set_scale(1, 1);
   set_blend(blend_mode::alpha);
   set_alpha(1);
@@ -148,10 +171,36 @@ void draw_saved_badge(int x, int y, int thumb_h) {
   set_color(0, 0, 128);
   draw_rect(x + 1, top + 1, w - 2, h - 2);
   set_color(0, 0, 0);
-  draw_text(word, x + 5, top + 2);
+  draw_text(t, x + 5, text_y + 1);
   set_color(255, 255, 192);
-  draw_text(word, x + 4, top + 1);
+  draw_text(t, x + 4, text_y);
   set_color(255, 255, 255);
+}
+
+// The library's mark of a jigsaw with a saved game, on the thumbnail's lower left
+// corner, inside it so no cell moves.
+void draw_saved_badge(int x, int y, int thumb_h) {
+  const std::string word = "saved";
+  const font before = get_font();
+  set_font(gfont2);
+  const int h = text_height(word) + 2;
+  draw_small_box(word, x, y + thumb_h - h, h);
+  set_font(before);
+}
+
+// The caption, centred across the foot of the screen: below the last row of cells in
+// both sizes and both browsers, so it covers no thumbnail and moves none, and it stays
+// in one place while the pointer goes from cell to cell. A full library page in the
+// small size leaves 19 rows under its thumbnails; the box, two rows slimmer than the
+// badge's, keeps the grid's own gap of 2 above it. A caption wider than the screen is
+// shortened in its middle.
+void draw_caption(const std::string& caption) {
+  if (caption.empty()) return;
+  const font before = get_font();
+  set_font(gfont2);
+  const std::string t = shorten_middle(caption, screen_w() - 16 - small_box_w(""));
+  const int h = text_height(t);
+  draw_small_box(t, (screen_w() - small_box_w(t)) / 2, screen_h() - h, h);
   set_font(before);
 }
 
@@ -223,6 +272,7 @@ void display(browser& b, rgb c, bool cross, game_state state) {
   draw_page(b, cross);
   draw_arrows();
   page_heading(state);
+  draw_caption(browse_label());
 }
 
 }  // namespace
@@ -284,6 +334,27 @@ std::string new_which() {
 std::string load_which() {
   tn3_type* e = entry_at_pointer(saves);
   return e ? e->qv : "";
+}
+
+std::string browse_label() {
+  if (gstate != game_state::new1 && gstate != game_state::load1) return "";
+  browser& b = shown();
+  tn3_type* e = entry_at_pointer(b);
+  return e ? b.caption(*e) : "";
+}
+
+std::string date_text(long long seconds) {
+  static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  // The month by name and the year in full: "03/04" reads two ways, "3 Apr 2026" one.
+  // The names are the game's own, not the locale's, like every other word it shows.
+  if (!localtime_r(&t, &local) || local.tm_mon < 0 || local.tm_mon > 11) return "";
+  char text[64];
+  std::snprintf(text, sizeof text, "%d %s %d %02d:%02d", local.tm_mday, months[local.tm_mon],
+                local.tm_year + 1900, local.tm_hour, local.tm_min);
+  return text;
 }
 
 namespace {

@@ -23,6 +23,13 @@ struct tn3_type {  // one entry of a thumbnail browser
   int n = 0;             // position in the list, 1..its list's last
   int marked = 0;        // 1 = marked for killing (library only)
   int saved = 0;         // 1 = the jigsaw has a saved game (library only; its badge)
+  // What the browser's caption tells of the entry: read from its files the first time
+  // the pointer rests on it, and kept while the list lives.
+  int told = 0;             // 1 once read
+  int pieces = 0;           // library: the jigsaw's piece count, 0 when unreadable
+  long long saved_at = -1;  // saved: when the save was written, seconds since 1970
+                            // (UTC); -1 when it can't be read
+  int done = -1;            // saved: its share_joined, -1 when that can't be read
 };
 
 // Both lists are indexed from 1: entry 0 exists and is never used. A list lives from
@@ -80,6 +87,20 @@ void load_display();
 std::string new_which();
 // The saved entry under the pointer on the page last drawn, "" when none.
 std::string load_which();
+// The caption of the library or saved browser on show (new1, load1; never beneath
+// the help): what the entry under the pointer is, "" when the pointer is on none. The
+// library tells the jigsaw's name and piece count ("0150chameleon — 96 pieces"), the
+// saved browser the name, when it was saved and how far along it is ("0150chameleon —
+// saved 14 Dec 2026 09:05 — 37% done"); what can't be read is left out. The files are
+// read the first time the pointer rests on an entry, then kept with it.
+std::string browse_label();
+// A moment as the caption shows it, in local time: "14 Dec 2026 09:05"; "" when the
+// system can't convert it.
+std::string date_text(long long seconds);
+// Reads what the saved browser's caption tells of save `name` from its file, capped
+// and without a report: when the file was written (-1 when it can't be read) and the
+// share_joined of its group numbers (-1 when they can't be read).
+void saved_facts(const std::string& name, long long& when, int& done);
 // Draws the page arrows of the browser on screen (the one beneath the help, when the
 // help is open): first and previous from page 2 on, next and last before the last page.
 void draw_arrows();

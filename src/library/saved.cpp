@@ -125,6 +125,37 @@ int read_saved(const std::string& path, int tot, saved_type& s) {
   return 1;
 }
 
+// The group numbers of a saved file's lines, one a piece: false when the lines are not
+// the shape save writes (seven a piece, then five) or a group number is not one.
+bool saved_groups(const std::vector<std::string>& lines, std::vector<int>& groups) {
+  groups.clear();
+  if (lines.size() < 7 + 5 || (lines.size() - 5) % 7 != 0) return false;
+  const size_t tot = (lines.size() - 5) / 7;
+  if (tot > max_pieces) return false;
+  for (size_t k = 0; k < tot; ++k) {
+    const std::string& gp = lines[7 * k + 4];
+    if (!is_number(gp) || line_int(gp) < 0) return false;
+    groups.push_back(line_int(gp));
+  }
+  return true;
+}
+
+}  // namespace
+
+void saved_facts(const std::string& name, long long& when, int& done) {
+  when = -1;
+  done = -1;
+  std::string bytes;
+  long long modified = 0;
+  if (!plain_name(name) || !read_file_dated(saved_path(name), bytes, max_saved_bytes, modified))
+    return;
+  when = modified;
+  std::vector<int> groups;
+  if (saved_groups(bytes_lines(bytes), groups)) done = share_joined(groups);
+}
+
+namespace {
+
 // Lays a checked save onto the jigsaw that load_fixed has just read.
 void apply_saved(const saved_type& s) {
   for (int k = 1; k <= gtot; ++k) {
@@ -169,13 +200,10 @@ int library_count(const std::string& name, const std::string& save_path) {
     error_exit("can't find " + dir + "/pieces.txt");
     return 0;
   }
-  const int rows = line_int(lines.size() > 0 ? lines[0] : std::string());
-  const int cols = line_int(lines.size() > 1 ? lines[1] : std::string());
-  if (rows <= 0 || cols <= 0 || rows > max_pieces / cols) {
-    load_fixed(name);  // which refuses such a folder with its own report
-    return 0;
-  }
-  return rows * cols;
+  const int tot = grid_pieces(line_int(lines.size() > 0 ? lines[0] : std::string()),
+                              line_int(lines.size() > 1 ? lines[1] : std::string()));
+  if (tot == 0) load_fixed(name);  // which refuses such a folder with its own report
+  return tot;
 }
 
 // Everything a save writes, taken from the table on the game's thread: writing it

@@ -168,14 +168,22 @@ bool read_head(int fd, std::string& bytes, size_t n) {
 
 }  // namespace
 
-bool read_file(const std::string& path, std::string& bytes, size_t max_bytes) {
+bool read_file_dated(const std::string& path, std::string& bytes, size_t max_bytes,
+                     long long& modified) {
   bytes.clear();
+  modified = 0;
   struct stat st;
   const int fd = open_regular(path, max_bytes, st);
   if (fd < 0) return false;
   const bool ok = read_whole(fd, st, bytes, max_bytes);
   ::close(fd);
+  if (ok) modified = static_cast<long long>(st.st_mtime);
   return ok;
+}
+
+bool read_file(const std::string& path, std::string& bytes, size_t max_bytes) {
+  long long modified;
+  return read_file_dated(path, bytes, max_bytes, modified);
 }
 
 bool read_file_head(const std::string& path, std::string& bytes, size_t n, size_t max_bytes) {
@@ -375,6 +383,12 @@ bool read_lines(const std::string& path, std::vector<std::string>& lines, size_t
   lines.clear();
   std::string data;
   if (!read_file(path, data, max_bytes)) return false;
+  lines = bytes_lines(data);
+  return true;
+}
+
+std::vector<std::string> bytes_lines(const std::string& data) {
+  std::vector<std::string> lines;
   std::string line;
   bool open_line = false;  // bytes seen since the last line end
   for (char c : data) {
@@ -391,7 +405,7 @@ bool read_lines(const std::string& path, std::vector<std::string>& lines, size_t
     }
   }
   if (open_line) lines.push_back(line);
-  return true;
+  return lines;
 }
 
 std::string lines_bytes(const std::vector<std::string>& lines) {

@@ -85,6 +85,10 @@ bool make_private(const std::string& dir);
 // also behind a symbolic link, reads as missing; a FIFO never blocks), of at most
 // max_bytes (a larger one reads as missing). Never throws. False when not read.
 bool read_file(const std::string& path, std::string& bytes, size_t max_bytes);
+// The same, with the time the file was last written, in seconds since 1970 (UTC),
+// taken from the file it read, so the two always belong together.
+bool read_file_dated(const std::string& path, std::string& bytes, size_t max_bytes,
+                     long long& modified);
 // The first n bytes of a file that read_file would read (fewer when it is shorter).
 bool read_file_head(const std::string& path, std::string& bytes, size_t n, size_t max_bytes);
 // One opening for both: the whole file (as read_file) when it holds at most whole_up_to
@@ -131,6 +135,8 @@ constexpr size_t max_prefs_bytes = 4096;    // preferences, refresh rate, workin
 // empty line after it. False when the file can't be read (read_file's rules).
 bool read_lines(const std::string& path, std::vector<std::string>& lines,
                 size_t max_bytes = max_text_bytes);
+// The lines of bytes read from such a file, by the rule read_lines keeps.
+std::vector<std::string> bytes_lines(const std::string& bytes);
 // Writes each line as one byte per character followed by CR LF (none: an empty file),
 // through write_file.
 bool write_lines(const std::string& path, const std::vector<std::string>& lines,

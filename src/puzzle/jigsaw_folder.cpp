@@ -147,8 +147,7 @@ int read_folder(const std::string& dir, folder_type& f) {
   }
   f.rows = line_int(get_line(lines, 0));
   f.cols = line_int(get_line(lines, 1));
-  // Tested as a quotient so that two huge counts can't overflow the product.
-  if (f.rows <= 0 || f.cols <= 0 || f.rows > max_pieces / f.cols) {
+  if (grid_pieces(f.rows, f.cols) == 0) {
     error_exit("can't use " + txt + ": " + std::to_string(f.rows) + " rows by " +
                std::to_string(f.cols) + " columns is not 1 to 300 pieces");
     return 0;
@@ -221,6 +220,26 @@ int read_folder(const std::string& dir, folder_type& f) {
 
 void do_colour(int k, const pixmap_type& pm) {
   colour_of(pm, gpiece[k].r, gpiece[k].g, gpiece[k].b);
+}
+
+int grid_pieces(int rows, int cols) {
+  // Tested as a quotient so that two huge counts can't overflow the product.
+  if (rows <= 0 || cols <= 0 || rows > max_pieces / cols) return 0;
+  return rows * cols;
+}
+
+int folder_piece_count(const std::string& dir) {
+  // Both counts lie in the first few bytes; the head holds them unless something
+  // before them is padded far beyond what the cutter writes, and such a file
+  // counts as unreadable rather than be read from a line cut short.
+  constexpr size_t head = 256;
+  std::string bytes;
+  if (!read_file_head(dir + "/pieces.txt", bytes, head, max_text_bytes)) return 0;
+  const std::vector<std::string> lines = bytes_lines(bytes);
+  const auto ends = std::count_if(bytes.begin(), bytes.end(),
+                                  [](char c) { return c == '\n' || c == '\0'; });
+  if (bytes.size() == head && ends < 2) return 0;
+  return grid_pieces(line_int(get_line(lines, 0)), line_int(get_line(lines, 1)));
 }
 
 std::string player_library() { return gsave_dir + "jigsaws/"; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/core.h"
 
@@ -104,6 +105,13 @@ void puzzle_reset();
 void align(int m);
 // 1 when every piece is in piece 1's group and piece 1 is upright.
 int complete();
+// How much of a jigsaw is done, in percent: the share of its pieces joined to at least
+// one neighbour, that is in a group of two or more. `groups` holds each piece's group
+// number (0: alone). Rounded down, save that a jigsaw with anything joined never shows
+// 0; a one-piece jigsaw counts as done once its piece has a group (solved).
+int share_joined(const std::vector<int>& groups);
+// The same for the jigsaw on the table.
+int share_joined();
 // The offset (dx, dy) turned by a quarter turns clockwise on screen.
 void turn_offset(int a, int dx, int dy, int& tx, int& ty);
 // Moves every group (and every single piece) whose centre lies outside a table of
@@ -123,6 +131,12 @@ extern void (*gleaving_jigsaw)(const std::string& next);
 // The player's own library, in the save folder (the data folder may be read-only once
 // installed): jigsaws made from the player's photos live there. Ends with "/".
 std::string player_library();
+// The pieces of a rows x cols jigsaw, 0 when that is not 1 to max_pieces pieces.
+int grid_pieces(int rows, int cols);
+// The piece count the pieces.txt of jigsaw folder `dir` gives (rows on its first line,
+// columns on its second), read from the file's head alone; 0 when it can't be read or
+// gives no count grid_pieces takes. Reports nothing.
+int folder_piece_count(const std::string& dir);
 // The folder of jigsaw `name`, without a trailing "/": in the player's library when it
 // holds the name, else in the game's library under gnew.
 std::string jigsaw_dir(const std::string& name);

@@ -1,6 +1,7 @@
 // The puzzle state shared by all play code, the rule that keeps a group rigid, and
 // the finished-jigsaw test.
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "puzzle/puzzle.h"
@@ -139,6 +140,29 @@ int complete() {
   for (int k = 2; k <= gtot; ++k)
     if (gpiece[k].gp != p1.gp) return 0;
   return 1;
+}
+
+int share_joined(const std::vector<int>& groups) {
+  const size_t n = groups.size();
+  if (n == 0) return 0;
+  std::map<int, size_t> members;
+  for (int g : groups)
+    if (g != 0) ++members[g];
+  size_t joined = 0;
+  // A group of one is a piece with nothing joined to it; only a one-piece jigsaw's
+  // solved piece stands alone in a group of its own.
+  for (int g : groups)
+    if (g != 0 && (members[g] >= 2 || n == 1)) ++joined;
+  const int share = static_cast<int>(joined * 100 / n);
+  // Two pieces of 300 joined are some work done, which "0%" would deny.
+  return share == 0 && joined > 0 ? 1 : share;
+}
+
+int share_joined() {
+  std::vector<int> groups;
+  groups.reserve(static_cast<size_t>(std::max(gtot, 0)));
+  for (int k = 1; k <= gtot; ++k) groups.push_back(gpiece[k].gp);
+  return share_joined(groups);
 }
 
 }  // namespace qv

@@ -1,5 +1,8 @@
 // The library and saved browsers: their lists, pages, arrows, hits, marks and heading.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 #include "game_fixture.h"
 #include "library/library.h"
@@ -505,6 +508,110 @@ TEST_F(BrowserTest, ChangingSizeShowsPageOneOfTheSameList) {
   EXPECT_EQ(gnew_last_page, 3);
   EXPECT_EQ(gnew_list[90].x, 23 + 9 * 98);
   EXPECT_EQ(gnew_list[150].img, kept);  // the list itself stays
+}
+
+TEST_F(BrowserTest, TheLibraryCaptionNamesTheJigsawUnderThePointerAndItsPieces) {
+  make_entries(2);
+  make_jigsaw("j001", 2, 3);
+  make_jigsaw("one", 1, 1);
+  gstate = game_state::new1;
+  new_display(game_state::new1);
+  struct {
+    int x, y;
+    const char* caption;
+  } cases[] = {
+      {50, 100, "j001 \u2014 6 pieces"},
+      {150, 100, "j002"},  // no pieces.txt: the name alone
+      {250, 100, "one \u2014 1 piece"},
+      {60, 40, ""},    // the arrows' band
+      {400, 300, ""},  // past the last entry
+  };
+  for (const auto& c : cases) {
+    point_at(c.x, c.y);
+    EXPECT_EQ(browse_label(), c.caption) << c.x << "," << c.y;
+  }
+  // Read once for the life of the list: a changed file shows after a rebuild only.
+  ASSERT_TRUE(write_lines(folder("j001") + "/pieces.txt", {"4", "5"}));
+  point_at(50, 100);
+  EXPECT_EQ(browse_label(), "j001 \u2014 6 pieces");
+  gnew_page = 0;
+  new_display(game_state::new1);
+  EXPECT_EQ(browse_label(), "j001 \u2014 20 pieces");
+  // Neither beneath the help nor on the kill screen.
+  for (const char* other : {"help", "delete1", "jigsaw"}) {
+    gstate = named(other);
+    EXPECT_EQ(browse_label(), "") << other;
+  }
+}
+
+TEST_F(BrowserTest, TheCaptionLiesBelowTheCellsInsideTheScreen) {
+  // A full page in both sizes, the pointer on a cell of its last row, whose
+  // name is far too long for one line.
+  make_entries(89);
+  for (const char* name : {"j056", "j081"}) {
+    const std::string long_name = name + std::string(200, 'w');
+    std::filesystem::rename(folder(name), folder(long_name));
+    make_jigsaw(long_name, 2, 2);
+  }
+  gstate = game_state::new1;
+  for (int full : {0, 1}) {
+    SCOPED_TRACE(full ? "large" : "small");
+    show_page(full, 1);
+    const int w = display_width(), h = display_height();
+    point_at(0, 0);
+    new_display(game_state::new1);
+    ASSERT_EQ(browse_label(), "");
+    const pixmap_type plain = grab_pixmap(0, 0, w, h);
+    const tn3_type& last = gnew_list[full ? 81 : 56];
+    point_at(last.x + 10, last.y + 10);
+    ASSERT_EQ(browse_label(), last.qv + " \u2014 4 pieces");
+    new_display(game_state::new1);
+    const pixmap_type shown = grab_pixmap(0, 0, w, h);
+    // Every changed pixel lies inside the screen, clear of the last row of thumbnails
+    // by a row at least.
+    const int cells_end = last.y + static_cast<int>(image_height(last.img) * 0.36f + 0.5f);
+    int top = h, left = w, right = -1, bottom = -1;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const size_t i = (static_cast<size_t>(y) * w + x) * 4;
+        if (std::equal(&plain.rgba[i], &plain.rgba[i] + 3, &shown.rgba[i])) continue;
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    ASSERT_GE(bottom, 0) << "no caption drawn";
+    EXPECT_GT(top, cells_end);
+    EXPECT_LT(bottom, h);
+    EXPECT_GT(left, 0);
+    EXPECT_LT(right, w - 1);
+  }
+}
+
+TEST(DateText, LocalTimeWithTheMonthByName) {
+  const char* const before = getenv("TZ");
+  const std::string kept = before ? before : "";
+  struct {
+    const char* zone;
+    long long seconds;
+    const char* text;
+  } cases[] = {
+      {"UTC0", 1797239100, "14 Dec 2026 09:05"},
+      {"UTC0", 0, "1 Jan 1970 00:00"},
+      {"XST-2", 1797239100, "14 Dec 2026 11:05"},      // two hours east
+      {"XST5", 1798763400, "31 Dec 2026 19:30"},       // back across the year
+      {"UTC0", 1772582399, "3 Mar 2026 23:59"},        // seconds are dropped, not rounded
+  };
+  for (const auto& c : cases) {
+    setenv("TZ", c.zone, 1);
+    tzset();
+    EXPECT_EQ(date_text(c.seconds), c.text) << c.zone << " " << c.seconds;
+  }
+  if (before)
+    setenv("TZ", kept.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
 }
 
 TEST_F(BrowserTest, DeleteScreenIsRedWithCrossesOnMarkedEntries) {

@@ -225,6 +225,39 @@ TEST_F(FolderTest, BadFoldersAreReportedAndLeaveTheTableAsItWas) {
   }
 }
 
+TEST_F(FolderTest, PieceCountComesFromTheHeadOfPiecesTxt) {
+  struct {
+    const char* name;
+    std::string text;  // pieces.txt as written
+    int count;
+  } cases[] = {
+      {"plain", "3\r\n4\r\n200\r\n", 12},
+      {"no line end after the columns", "6\n5", 30},
+      {"the largest", "15\n20\n", 300},
+      {"too many", "20\n16\n", 0},
+      {"no rows", "0\n5\n", 0},
+      {"negative", "-3\n-4\n", 0},
+      {"words", "rows\ncolumns\n", 0},
+      {"the rows alone", "12\n", 0},
+      {"empty", "", 0},
+      // The columns past the head: never read from a line cut short.
+      {"padded past the head", std::string(300, ' ') + "3\n4\n", 0},
+  };
+  for (const auto& c : cases) {
+    const std::string dir = folder("count");
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(write_file(dir + "/pieces.txt", c.text)) << c.name;
+    EXPECT_EQ(folder_piece_count(dir), c.count) << c.name;
+  }
+  EXPECT_EQ(folder_piece_count(folder("nowhere")), 0);
+  // A folder where the file should be reads as missing, not as a count.
+  std::filesystem::create_directories(folder("dir") + "/pieces.txt");
+  EXPECT_EQ(folder_piece_count(folder("dir")), 0);
+  // A real jigsaw's count agrees with the one loading it gives.
+  make_jigsaw("real", 2, 3);
+  EXPECT_EQ(folder_piece_count(folder("real")), 6);
+}
+
 TEST_F(FolderTest, MissingThumbnailLoadsWithoutAPicture) {
   make_jigsaw("notn", 1, 2);
   std::filesystem::remove(folder("notn") + "/tn.png");

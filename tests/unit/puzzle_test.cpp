@@ -1,4 +1,5 @@
-// The puzzle state model: the group placement rule and the finished-jigsaw test.
+// The puzzle state model: the group placement rule, the finished-jigsaw test and the
+// share of a jigsaw done.
 #include <gtest/gtest.h>
 
 #include "puzzle/puzzle.h"
@@ -75,6 +76,41 @@ TEST(Complete, NeedsOneUprightGroupHoldingEveryPiece) {
   EXPECT_EQ(complete(), 0);  // two groups
   make_grid(1, 1);
   EXPECT_EQ(complete(), 0);  // a single piece never joins anything
+}
+
+TEST(ShareJoined, CountsPiecesInGroupsOfTwoOrMore) {
+  std::vector<int> most(300, 4), two(300, 0);
+  most[299] = 0;
+  two[0] = two[1] = 8;
+  struct {
+    const char* what;
+    std::vector<int> groups;
+    int share;
+  } cases[] = {
+      {"no pieces", {}, 0},
+      {"nothing joined", {0, 0, 0, 0}, 0},
+      {"all in one group", {5, 5, 5, 5}, 100},
+      {"half joined", {3, 3, 0, 0}, 50},
+      {"two groups and loose pieces", {4, 4, 7, 7, 0, 0, 0, 0, 0, 0}, 40},
+      {"two of three, rounded down", {3, 3, 0}, 66},
+      {"a group of one is no join", {3, 0, 0, 0}, 0},
+      {"groups of one beside a pair", {3, 9, 6, 6}, 50},
+      {"one loose piece keeps it below 100", most, 99},
+      {"a first join shows", two, 1},
+      {"a one-piece jigsaw, loose", {0}, 0},
+      {"a one-piece jigsaw, solved", {1}, 100},
+  };
+  for (const auto& c : cases) EXPECT_EQ(share_joined(c.groups), c.share) << c.what;
+}
+
+TEST(ShareJoined, TheTableCountsItsOwnPiecesOnly) {
+  make_grid(2, 3);
+  gpiece[2].gp = gpiece[3].gp = 6;
+  // Beyond the jigsaw's pieces: left over from a larger one, never counted.
+  gpiece[7].gp = gpiece[8].gp = 6;
+  EXPECT_EQ(share_joined(), 33);
+  for (int k = 1; k <= gtot; ++k) gpiece[k].gp = 6;
+  EXPECT_EQ(share_joined(), 100);
 }
 
 }  // namespace

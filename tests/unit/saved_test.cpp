@@ -572,6 +572,61 @@ TEST_F(SavedTest, MissingSavesAndJigsawsLeaveTheTableAlone) {
   }
 }
 
+TEST_F(SavedTest, SavedFactsTellWhenAndHowFarAndNothingOfABadFile) {
+  make_jigsaw("facts", 2, 3);
+  start("facts");
+  gpiece[1].gp = gpiece[2].gp = gpiece[4].gp = 3;
+  const long long before = time(nullptr);
+  ASSERT_EQ(save(), 1);
+  long long when = 0;
+  int done = 0;
+  saved_facts("facts", when, done);
+  EXPECT_GE(when, before - 1);
+  EXPECT_LE(when, static_cast<long long>(time(nullptr)) + 1);
+  EXPECT_EQ(done, 50);
+
+  struct {
+    const char* what;
+    std::vector<std::string> lines;  // the saved file; empty: none
+    bool dated;
+    int done;
+  } cases[] = {
+      {"no file", {}, false, -1},
+      {"too few lines", {"1", "2", "3"}, true, -1},
+      {"a line short of a piece", std::vector<std::string>(7 * 2 + 4, "0"), true, -1},
+      {"a word for a group", [] {
+         std::vector<std::string> l(7 * 2 + 5, "0");
+         l[4] = "two";
+         return l;
+       }(), true, -1},
+      {"a negative group", [] {
+         std::vector<std::string> l(7 * 2 + 5, "0");
+         l[4] = "-1";
+         return l;
+       }(), true, -1},
+      {"two loose pieces", std::vector<std::string>(7 * 2 + 5, "0"), true, 0},
+      {"two pieces joined", [] {
+         std::vector<std::string> l(7 * 2 + 5, "0");
+         l[4] = l[11] = "8";
+         return l;
+       }(), true, 100},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(saved("facts"));
+    if (!c.lines.empty()) {
+      ASSERT_TRUE(write_lines(saved("facts"), c.lines)) << c.what;
+    }
+    saved_facts("facts", when, done);
+    EXPECT_EQ(when >= before - 1, c.dated) << c.what;
+    EXPECT_EQ(done, c.done) << c.what;
+  }
+  // A name that is no plain name is never read, even with a save where it leads.
+  ASSERT_TRUE(write_lines(gsave_dir + "../facts.txt", std::vector<std::string>(7 * 2 + 5, "0")));
+  saved_facts("../facts", when, done);
+  EXPECT_EQ(when, -1);
+  EXPECT_EQ(done, -1);
+}
+
 TEST_F(SavedTest, TheSavedBrowserWithNothingSavedGoesBackToTheTable) {
   gstate = game_state::load1;
   load1();

@@ -1,8 +1,12 @@
 // quarvel-script FILE.qvs: runs the game headless as the scenario says and checks its
 // expectations. Exit status 0 when every `expect` held, 1 otherwise (each failure on
 // stderr as FILE:LINE: expected ... got ...), 2 when the file can't be run at all.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -345,6 +349,27 @@ void cmd_copy(const std::vector<word_type>& w) {
   if (ec) fail("can't copy " + w[1].text + ": " + ec.message());
 }
 
+// touch PATH SECONDS: the file's modification time set to SECONDS since 1970 (UTC), so
+// that what the game shows of it is known in advance.
+void cmd_touch(const std::vector<word_type>& w) {
+  if (w.size() < 3) return fail("touch PATH SECONDS");
+  const std::string path = expand_path(w[1].text);
+  struct timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(atoll(w[2].text.c_str()));
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  // A file linked with the build's data would take the build's copy along.
+  std::error_code ec;
+  if (fs::hard_link_count(path, ec) > 1) return fail("touch " + path + ": shared with the build");
+  if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) fail("can't set the time of " + path);
+}
+
+// zone TZ: the time zone the game converts its times in, as the TZ variable names it.
+void cmd_zone(const std::vector<word_type>& w) {
+  if (w.size() < 2) return fail("zone TZ");
+  setenv("TZ", w[1].text.c_str(), 1);
+  tzset();
+}
+
 void cmd_shot(const std::vector<word_type>& w) {
   if (w.size() < 2) return fail("shot PATH");
   start_game();
@@ -415,7 +440,7 @@ void run_line(const std::vector<word_type>& w) {
   const std::string& c = w[0].text;
   const bool needs_game = !(c == "library" || c == "jigsaw" || c == "write" || c == "photo" || c == "home" ||
                             c == "seed" || c == "expect" || c == "expect_file" || c == "copy" ||
-                            c == "restart");
+                            c == "restart" || c == "touch" || c == "zone");
   if (needs_game && R.started && gended) return;  // the program has ended
   if (c == "library") {
     make_library();
@@ -472,6 +497,10 @@ void run_line(const std::vector<word_type>& w) {
     cmd_expect_file(w);
   } else if (c == "shot") {
     cmd_shot(w);
+  } else if (c == "touch") {
+    cmd_touch(w);
+  } else if (c == "zone") {
+    cmd_zone(w);
   } else {
     fail("unknown command " + c);
   }

@@ -160,6 +160,9 @@ const std::map<std::string, std::function<std::string()>>& computed_values() {
       {"marked_count", [] { return std::to_string(marked_count()); }},
       {"undo_count", [] { return std::to_string(undo_count()); }},
       {"redo_count", [] { return std::to_string(redo_count()); }},
+      // The browser's caption for the entry under the pointer, "" when none.
+      {"browse_label", [] { return browse_label(); }},
+      {"share_joined", [] { return std::to_string(share_joined()); }},
       // 1 while the box lists keep their rules; boxes_fault says which one broke.
       {"boxes_ok", [] { return std::to_string(boxes_fault().empty() ? 1 : 0); }},
       {"boxes_fault", [] { return boxes_fault(); }},
