@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "core/core.h"
+#include "cut/cut.h"
 #include "library/library.h"
 #include "puzzle/puzzle.h"
 
@@ -214,9 +215,12 @@ void draw_page(browser& b, bool cross) {
     e.x = x;
     e.y = y;
     set_scale(g.scale, g.scale);
-    draw_image(e.img, x, y);
+    // An upright jigsaw's thumbnail is narrower than the cell's: it stands in the
+    // middle of the cell, whose place and click box stay the cell's own.
+    const int inset = std::max(0, static_cast<int>((cut_thumb_w - image_width(e.img)) * g.scale / 2));
+    draw_image(e.img, x + inset, y);
     if (b.badges && e.saved)
-      draw_saved_badge(x, y, static_cast<int>(image_height(e.img) * g.scale));
+      draw_saved_badge(x + inset, y, static_cast<int>(image_height(e.img) * g.scale));
     if (cross && e.marked) {
       set_scale(1, 1);
       draw_image(gcross, x, y);

@@ -94,7 +94,7 @@ struct size_layout_type {
 };
 inline constexpr size_layout_type gsize_layout[2] = {
     {"size_wide.png", 272, 204, {332, 332, 332, 332, 332, 332}, {48, 83, 118, 153, 188, 223}},
-    {"size_tall.png", 153, 204, {213, 213, 213, 337, 337, 337}, {48, 136, 224, 48, 136, 224}},
+    {"size_tall.png", 153, 204, {205, 205, 205, 337, 337, 337}, {48, 136, 224, 48, 136, 224}},
 };
 // The count a click on the pop-up chooses: 0 when it is on no offered count.
 int size_click();
