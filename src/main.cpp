@@ -48,8 +48,8 @@ static int check_start() {
 
 static const char usage[] =
     "Usage: quarvel [PHOTO...]\n"
-    "Assemble jigsaw puzzles. Each PHOTO (JPEG or PNG) becomes a jigsaw in your library,\n"
-    "and the first one is started.\n"
+    "Assemble jigsaw puzzles. Each PHOTO (JPEG, PNG, WebP or HEIC) becomes a jigsaw in\n"
+    "your library, and the first one is started.\n"
     "\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"

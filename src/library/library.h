@@ -193,10 +193,10 @@ int start_jigsaw(const std::string& name, int kept_colour);
 int start_afresh(const std::string& name, int kept_colour);
 
 // ---- the player's own photos
-// A JPEG or PNG dropped onto the window: cut into about 96 pieces in the player's
-// library and started; a file that can't be made a jigsaw is reported, and the table and
-// the library stay as they were. Escape while it works stops it the same way, with the
-// notice "Photo not made".
+// A JPEG, PNG, WebP or HEIC dropped onto the window: cut into about 96 pieces in the
+// player's library and started; a file that can't be made a jigsaw is reported, and the
+// table and the library stay as they were. Escape while it works stops it the same way,
+// with the notice "Photo not made".
 void drop_photo(const std::string& path);
 // Makes the photo at `path` a jigsaw in the player's library as a drop does, without
 // starting it: its name, or "" when it was not made (reported, or stopped by Escape).

@@ -1,5 +1,5 @@
-// The player's own photos: a JPEG or PNG dropped onto the window is cut into a jigsaw
-// in the player's library, named after the file, and started.
+// The player's own photos: a JPEG, PNG, WebP or HEIC dropped onto the window is cut into
+// a jigsaw in the player's library, named after the file, and started.
 #include <algorithm>
 
 #include "core/core.h"

@@ -112,8 +112,8 @@ TEST_F(PhotoTest, BadInputLeavesLibraryAndTableAlone) {
   } cases[] = {
       {"missing.jpg", "can't open"},
       {"folder.png", "not a picture file"},
-      {"notes.jpg", "not a JPEG or PNG picture"},
-      {"empty.png", "not a JPEG or PNG picture"},
+      {"notes.jpg", "not a JPEG, PNG, WebP or HEIC picture"},
+      {"empty.png", "not a JPEG, PNG, WebP or HEIC picture"},
       {"tiny.png", "too small"},
       {"wide.png", "larger than 8192 pixels on a side"},
       {"cut_png.png", "damaged or cut short"},
