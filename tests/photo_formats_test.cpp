@@ -3,6 +3,7 @@
 // cut into a whole jigsaw folder, and each bad one must be refused with a sentence and
 // leave nothing behind.
 #include <gtest/gtest.h>
+#include <libheif/heif.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -144,6 +145,8 @@ void PhotoFiles::check(const photo_row& c) {
     // A make ending in a format's name and colon ("PNG8:") is the file's prefix.
     const std::string make = c.make;
     ASSERT_TRUE(convert(make + (make.back() == ':' ? "" : " ") + file));
+  } else if (fs::exists(path)) {
+    // made by the case itself
   } else if (file.rfind("cut.", 0) == 0) {
     // The first half of the whole photo of that kind, made by an earlier row.
     const std::string bytes = read_all(dir + "/photo" + file.substr(3));
@@ -272,6 +275,53 @@ TEST_F(PhotoFiles, HeifPhotosLoadAndCut) {
       {"cut.avif", nullptr, 0, 0, "bad AVIF"},
   };
   for (const photo_row& c : cases) check(c);
+}
+
+// A phone's HEIC says its turn twice: in the file's own rotation box, which libheif
+// applies, and in the EXIF block, which must then be left alone. Made with libheif's
+// encoder, since ImageMagick writes neither.
+TEST_F(PhotoFiles, AHeicTurnedByItsOwnBoxIsNotTurnedAgainByItsExif) {
+  heif_init(nullptr);
+  if (!heif_have_encoder_for_format(heif_compression_HEVC)) {
+    heif_deinit();
+    GTEST_SKIP() << "libheif here has no HEVC encoder to make the photo with";
+  }
+  pixmap_type src;
+  std::string err;
+  ASSERT_TRUE(load_picture(dir + "/src.png", src, err)) << err;
+  // Stored as a phone held upright stores it: lying on its side, turned left.
+  const pixmap_type stored = cut_upright(src, 8);
+  heif_context* ctx = heif_context_alloc();
+  heif_encoder* encoder = nullptr;
+  heif_image* image = nullptr;
+  heif_image_handle* handle = nullptr;
+  heif_encoding_options* options = heif_encoding_options_alloc();
+  options->image_orientation = heif_orientation_rotate_90_cw;
+  // The TIFF structure of the EXIF block: big-endian, one entry, Orientation 6.
+  const std::string exif("MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 26);
+  const std::string path = dir + "/phone.heic";
+  bool made = heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code == heif_error_Ok &&
+              heif_encoder_set_lossy_quality(encoder, 90).code == heif_error_Ok &&
+              heif_image_create(stored.w, stored.h, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, &image)
+                      .code == heif_error_Ok &&
+              heif_image_add_plane(image, heif_channel_interleaved, stored.w, stored.h, 8).code == heif_error_Ok;
+  if (made) {
+    int stride = 0;
+    uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < stored.h; y++)
+      std::copy_n(&stored.rgba[size_t(y) * stored.w * 4], size_t(stored.w) * 4, plane + size_t(y) * stride);
+    made = heif_context_encode_image(ctx, image, encoder, options, &handle).code == heif_error_Ok &&
+           heif_context_add_exif_metadata(ctx, handle, exif.data(), int(exif.size())).code == heif_error_Ok &&
+           heif_context_write_to_file(ctx, path.c_str()).code == heif_error_Ok;
+  }
+  heif_image_handle_release(handle);
+  heif_image_release(image);
+  heif_encoder_release(encoder);
+  heif_encoding_options_free(options);
+  heif_context_free(ctx);
+  heif_deinit();
+  ASSERT_TRUE(made);
+  check({"phone.heic", nullptr, 160, 90, nullptr});
 }
 
 }  // namespace
