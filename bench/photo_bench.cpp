@@ -199,10 +199,15 @@ void bench_after_runs(ratio_reporter& reporter) {
   }
   const double phone = reporter.ns["BM_cut_phone_photo"];
   const double phone_floor = reporter.ns["BM_phone_floor"];
-  if (phone > 0 && phone_floor > 0)
+  // The pieces' writes wait on the disk, which a shared machine makes wait more: the
+  // processor's ratio is the steadier one.
+  const double phone_cpu = reporter.cpu_ns["BM_cut_phone_photo"];
+  const double phone_floor_cpu = reporter.cpu_ns["BM_phone_floor"];
+  if (phone > 0 && phone_floor > 0 && phone_floor_cpu > 0)
     printf("cutting a 12-megapixel phone photo (EXIF orientation 6) into 96 pieces: %.0f ms; "
-           "/ decoding it whole and encoding its pieces once: %.2f (goal 1.5 at most)\n",
-           phone / 1e6, phone / phone_floor);
+           "/ decoding it whole and encoding its pieces once: %.2f, in processor time %.2f "
+           "(goal 1.5 at most)\n",
+           phone / 1e6, phone / phone_floor, phone_cpu / phone_floor_cpu);
   std::error_code ec;
   if (!gdir.empty()) fs::remove_all(gdir, ec);
 }

@@ -49,7 +49,7 @@ TEST(PhotoFormats, EveryOrientationTurnsThePictureUpright) {
   }
 }
 
-class PhotoFiles : public testing::Test {
+class PhotoFormatFiles : public testing::Test {
  protected:
   static inline std::string dir;  // scratch: the pictures made, and a folder per row
 
@@ -138,7 +138,7 @@ struct photo_row {
   const char* why;   // the refusal, from loading or cutting
 };
 
-void PhotoFiles::check(const photo_row& c) {
+void PhotoFormatFiles::check(const photo_row& c) {
   SCOPED_TRACE(c.file);
   const std::string file = c.file, path = dir + "/" + file;
   if (c.make) {
@@ -220,7 +220,7 @@ void PhotoFiles::check(const photo_row& c) {
   EXPECT_EQ(std::distance(fs::directory_iterator(out_parent), fs::directory_iterator()), 1);
 }
 
-TEST_F(PhotoFiles, EachKindLoadsUprightAndCutsWhole) {
+TEST_F(PhotoFormatFiles, EachKindLoadsUprightAndCutsWhole) {
   // Each stored turned the other way, so that its orientation brings it back upright.
   const photo_row cases[] = {
       {"top_left.jpg", "src.png -profile seed.jpg -orient TopLeft", 160, 90, nullptr},
@@ -263,7 +263,7 @@ TEST_F(PhotoFiles, EachKindLoadsUprightAndCutsWhole) {
 
 // HEIC as phones take it, and AVIF, which comes in the same boxes; both need the
 // libheif coder of ImageMagick to be made at all.
-TEST_F(PhotoFiles, HeifPhotosLoadAndCut) {
+TEST_F(PhotoFormatFiles, HeifPhotosLoadAndCut) {
   for (const char* format : {"HEIC", "AVIF"})
     if (!writable(format))
       GTEST_SKIP() << "this ImageMagick can't write " << format
@@ -280,7 +280,7 @@ TEST_F(PhotoFiles, HeifPhotosLoadAndCut) {
 // A phone's HEIC says its turn twice: in the file's own rotation box, which libheif
 // applies, and in the EXIF block, which must then be left alone. Made with libheif's
 // encoder, since ImageMagick writes neither.
-TEST_F(PhotoFiles, AHeicTurnedByItsOwnBoxIsNotTurnedAgainByItsExif) {
+TEST_F(PhotoFormatFiles, AHeicTurnedByItsOwnBoxIsNotTurnedAgainByItsExif) {
   heif_init(nullptr);
   if (!heif_have_encoder_for_format(heif_compression_HEVC)) {
     heif_deinit();
