@@ -271,8 +271,8 @@ TEST_F(PhotoFormatFiles, HeifPhotosLoadAndCut) {
   const photo_row cases[] = {
       {"photo.heic", "src.png", 160, 90, nullptr},
       {"photo.avif", "src.png", 160, 90, nullptr},
-      {"cut.heic", nullptr, 0, 0, "bad HEIC"},
-      {"cut.avif", nullptr, 0, 0, "bad AVIF"},
+      {"cut.heic", nullptr, 0, 0, "the HEIC picture is damaged or cut short"},
+      {"cut.avif", nullptr, 0, 0, "the AVIF picture is damaged or cut short"},
   };
   for (const photo_row& c : cases) check(c);
 }

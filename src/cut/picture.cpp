@@ -315,9 +315,13 @@ static bool load_webp(const std::string& bytes, const std::string& path, pixmap_
     options.color_mode = MODE_RGBA;
     options.use_threads = 0;
     WebPAnimDecoder* anim = WebPAnimDecoderNew(&whole, &options);
+    WebPAnimInfo canvas{};
     uint8_t* frame = nullptr;
     int timestamp = 0;
-    const bool ok = anim && WebPAnimDecoderGetNext(anim, &frame, &timestamp);
+    // The frame comes on the canvas the animation's header names, the size checked above.
+    const bool ok = anim && WebPAnimDecoderGetInfo(anim, &canvas) &&
+                    int(canvas.canvas_width) == pic.w && int(canvas.canvas_height) == pic.h &&
+                    WebPAnimDecoderGetNext(anim, &frame, &timestamp);
     if (ok) std::memcpy(pic.rgba.data(), frame, pic.rgba.size());
     WebPAnimDecoderDelete(anim);
     if (!ok) {
@@ -374,7 +378,9 @@ static bool load_webp(const std::string& bytes, const std::string& path, pixmap_
 static const char* heif_kind(const unsigned char* b, size_t n) {
   if (n < 16 || std::memcmp(b + 4, "ftyp", 4) != 0) return "";
   const size_t box = size_t(b[0]) << 24 | size_t(b[1]) << 16 | size_t(b[2]) << 8 | b[3];
-  const size_t end = std::min(n, std::max<size_t>(box, 16));
+  // Real files name a handful of brands; a box that claims to go on for megabytes is
+  // not read to its end.
+  const size_t end = std::min({n, std::max<size_t>(box, 16), size_t(256)});
   static const char* const heic[] = {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1"};
   static const char* const avif[] = {"avif", "avis"};
   const char* kind = "";
@@ -404,7 +410,15 @@ static bool load_heif(const std::string& bytes, const std::string& path, const c
   // libheif's decoders register themselves once for the whole run.
   static const bool ready = (heif_init(nullptr), true);
   (void)ready;
-  const std::string bad = path + ": bad " + kind + ": ";
+  // libheif's own words go in brackets: they name the box or the codec at fault.
+  auto bad = [&](const heif_error& e) {
+    const bool unsupported = e.code == heif_error_Unsupported_filetype ||
+                             e.code == heif_error_Unsupported_feature ||
+                             e.code == heif_error_Decoder_plugin_error;
+    return path + ": the " + kind + " picture " +
+           (unsupported ? "is of a kind this game can't read" : "is damaged or cut short") + " (" +
+           e.message + ")";
+  };
   std::unique_ptr<heif_context, heif_free> ctx(heif_context_alloc());
   if (!ctx) {
     err = path + ": out of memory reading the picture";
@@ -415,14 +429,14 @@ static bool load_heif(const std::string& bytes, const std::string& path, const c
   heif_context_set_maximum_image_size_limit(ctx.get(), cut_max_side);
   heif_error e = heif_context_read_from_memory_without_copy(ctx.get(), bytes.data(), bytes.size(), nullptr);
   if (e.code != heif_error_Ok) {
-    err = bad + e.message;
+    err = bad(e);
     return false;
   }
   heif_image_handle* handle_raw = nullptr;
   e = heif_context_get_primary_image_handle(ctx.get(), &handle_raw);
   std::unique_ptr<heif_image_handle, heif_free> handle(handle_raw);
   if (e.code != heif_error_Ok) {
-    err = bad + e.message;
+    err = bad(e);
     return false;
   }
   const int w = heif_image_handle_get_width(handle.get());
@@ -446,7 +460,7 @@ static bool load_heif(const std::string& bytes, const std::string& path, const c
                         options.get());
   std::unique_ptr<heif_image, heif_free> image(image_raw);
   if (e.code != heif_error_Ok) {
-    err = bad + e.message;
+    err = bad(e);
     return false;
   }
   int stride = 0;
@@ -454,7 +468,7 @@ static bool load_heif(const std::string& bytes, const std::string& path, const c
   const int iw = heif_image_get_width(image.get(), heif_channel_interleaved);
   const int ih = heif_image_get_height(image.get(), heif_channel_interleaved);
   if (!plane || iw < 1 || ih < 1 || iw > cut_max_side || ih > cut_max_side || stride < iw * 4) {
-    err = bad + "the decoded picture has no pixels";
+    err = path + ": the " + kind + " picture decodes to no pixels";
     return false;
   }
   if (stopped(cancelled, path, out, err)) return false;
