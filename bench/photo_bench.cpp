@@ -36,24 +36,21 @@ std::string photo() {
   return gdir + "/photo.jpg";
 }
 
-// The photo cut into `pieces` in a folder of its own: the pieces the floor re-encodes.
-std::string cut_once(int pieces) {
-  const std::string out = gdir + "/floor" + std::to_string(pieces);
-  if (!fs::exists(out)) {
-    pixmap_type pic;
-    std::string why;
-    cut_options opt;
-    opt.pieces = pieces;
-    if (!load_picture(photo(), pic, why) || !cut_jigsaw(pic, out, opt, why))
-      fprintf(stderr, "can't cut the photo: %s\n", why.c_str());
-  }
-  return out;
+// The photo at `path` cut into `pieces` in the folder `out`, once: the pieces a floor
+// re-encodes.
+void cut_once(const std::string& path, int pieces, const std::string& out) {
+  if (fs::exists(out)) return;
+  pixmap_type pic;
+  std::string why;
+  cut_options opt;
+  opt.pieces = pieces;
+  if (!load_picture(path, pic, why) || !cut_jigsaw(pic, out, opt, why))
+    fprintf(stderr, "can't cut the photo: %s\n", why.c_str());
 }
 
-void BM_cut_photo(benchmark::State& state) {
-  const int pieces = static_cast<int>(state.range(0));
-  const std::string path = photo();
-  const std::string out = gdir + "/cut";
+// The photo at `path` made a jigsaw of `pieces` in `out` as a drop makes it, each time.
+void cut_each_time(benchmark::State& state, const std::string& path, int pieces,
+                   const std::string& out) {
   for (auto _ : state) {
     pixmap_type pic;
     std::string why;
@@ -67,27 +64,38 @@ void BM_cut_photo(benchmark::State& state) {
   }
 }
 
-void BM_decode_encode_once(benchmark::State& state) {
-  const int pieces = static_cast<int>(state.range(0));
-  const std::string folder = cut_once(pieces);
+// The floor beside the decode: each of the `pieces` pieces of `folder` decoded and
+// encoded once into the folder `again`, which is made afresh untimed, as the cut's is:
+// replacing files costs more than writing them.
+void encode_pieces_once(benchmark::State& state, const std::string& folder, int pieces,
+                        const std::string& again) {
   int rows = 0, cols = 0;
   choose_grid(pieces, rows, cols);
-  // A fresh folder each time, as the cut has: replacing files costs more than writing.
-  const std::string again = gdir + "/again" + std::to_string(pieces) + "/";
+  state.PauseTiming();
+  fs::remove_all(again);
+  fs::create_directories(again);
+  state.ResumeTiming();
+  for (int k = 1; k <= rows * cols; ++k) {
+    pixmap_type pm;
+    png_load(folder + "/" + std::to_string(k) + ".png", pm);
+    png_save(pm, again + "/" + std::to_string(k) + ".png", 6);
+  }
+}
+
+void BM_cut_photo(benchmark::State& state) {
+  cut_each_time(state, photo(), static_cast<int>(state.range(0)), gdir + "/cut");
+}
+
+void BM_decode_encode_once(benchmark::State& state) {
+  const int pieces = static_cast<int>(state.range(0));
+  const std::string folder = gdir + "/floor" + std::to_string(pieces);
+  cut_once(photo(), pieces, folder);
   for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove_all(again);
-    fs::create_directories(again);
-    state.ResumeTiming();
     pixmap_type pic;
     std::string why;
     load_picture(photo(), pic, why);
     benchmark::DoNotOptimize(pic.rgba.data());
-    for (int k = 1; k <= rows * cols; ++k) {
-      pixmap_type pm;
-      png_load(folder + "/" + std::to_string(k) + ".png", pm);
-      png_save(pm, again + std::to_string(k) + ".png", 6);
-    }
+    encode_pieces_once(state, folder, pieces, gdir + "/again" + std::to_string(pieces));
   }
 }
 
@@ -101,7 +109,7 @@ std::string phone_photo() {
   const std::string plain = gdir + "/phone-plain.jpg";
   const std::string cmd = "convert '" + std::string(QV_SOURCE_DIR) +
                           "/data-src/pictures/forest_stream.jpg' -resize 4000x3000! "
-                          "-attenuate 0.6 +noise Gaussian -quality 92 '" + plain + "'";
+                          "-attenuate 0.3 +noise Gaussian -quality 92 '" + plain + "'";
   if (std::system(cmd.c_str()) != 0) return path;
   std::string bytes;
   read_file(plain, bytes, 64 << 20);
@@ -115,19 +123,7 @@ std::string phone_photo() {
 }
 
 void BM_cut_phone_photo(benchmark::State& state) {
-  const std::string path = phone_photo();
-  const std::string out = gdir + "/phone-cut";
-  for (auto _ : state) {
-    pixmap_type pic;
-    std::string why;
-    cut_options opt;
-    opt.pieces = 96;
-    if (!load_picture(path, pic, why) || !cut_jigsaw(pic, out, opt, why))
-      state.SkipWithError(why.c_str());
-    state.PauseTiming();
-    fs::remove_all(out);
-    state.ResumeTiming();
-  }
+  cut_each_time(state, phone_photo(), 96, gdir + "/phone-cut");
 }
 
 // The whole photo decoded once by libjpeg, to RGB at its full size.
@@ -154,31 +150,13 @@ void decode_whole(const std::string& bytes) {
 void BM_phone_floor(benchmark::State& state) {
   const std::string path = phone_photo();
   const std::string folder = gdir + "/phone-floor";
-  if (!fs::exists(folder)) {
-    pixmap_type pic;
-    std::string why;
-    cut_options opt;
-    opt.pieces = 96;
-    if (!load_picture(path, pic, why) || !cut_jigsaw(pic, folder, opt, why))
-      state.SkipWithError(why.c_str());
-  }
-  int rows = 0, cols = 0;
-  choose_grid(96, rows, cols);
-  const std::string again = gdir + "/phone-again/";
+  cut_once(path, 96, folder);
   for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove_all(again);
-    fs::create_directories(again);
-    state.ResumeTiming();
     // Read from the disk as the cut reads it.
     std::string bytes;
     read_file(path, bytes, cut_max_file_bytes);
     decode_whole(bytes);
-    for (int k = 1; k <= rows * cols; ++k) {
-      pixmap_type pm;
-      png_load(folder + "/" + std::to_string(k) + ".png", pm);
-      png_save(pm, again + std::to_string(k) + ".png", 6);
-    }
+    encode_pieces_once(state, folder, 96, gdir + "/phone-again");
   }
 }
 
