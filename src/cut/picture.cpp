@@ -5,6 +5,7 @@
 // Every file is read whole through the capped reader, its size is checked against
 // cut_max_side before any pixel memory is taken, and every failure comes back as a
 // sentence naming the file: a photo is the player's, never trusted.
+
 // stdio.h first: jpeglib.h uses its FILE and size_t without including it.
 #include <stdio.h>
 #include <jerror.h>
@@ -42,7 +43,6 @@ pixmap_type cut_upright(const pixmap_type& pic, int orientation) {
   struct walk_type {
     int x0, y0, right_x, right_y, down_x, down_y;
   };
-  static_assert(sizeof(uint32_t) == 4);
   const walk_type walks[9] = {
       {},
       {0, 0, 1, 0, 0, 1},            // 1: as stored
