@@ -1,4 +1,4 @@
-// quarvel-cut reads whatever photo a player hands it, PNG or JPEG.
+// quarvel-cut reads whatever photo a player hands it: JPEG, PNG, WebP, HEIC or AVIF.
 #include <string>
 
 #include "cut/cut.h"

@@ -11,8 +11,6 @@
 #include "cut/cut.h"
 
 #include <fcntl.h>
-#include <jpeglib.h>
-#include <jerror.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +18,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -65,180 +62,6 @@ bool choose_grid(int pieces, int& rows, int& cols, const cut_frame& f) {
     }
   }
   return true;
-}
-
-// ------------------------------------------------------------------ picture loading
-
-namespace {
-
-struct jpeg_error_type {
-  jpeg_error_mgr mgr;
-  jmp_buf jump;
-  char text[JMSG_LENGTH_MAX];
-};
-
-// libjpeg calls the progress monitor before every row of input it takes in, in every
-// scan, and before every row it hands out: where a decode that takes long can be
-// stopped, and where the scans are counted.
-struct jpeg_watch_type {
-  jpeg_progress_mgr mgr;  // first: libjpeg hands back a pointer to it
-  const cut_cancel* cancelled;
-};
-
-}  // namespace
-
-// libjpeg's default error handler calls exit(); a bad file must be a message instead.
-static void jpeg_error_jump(j_common_ptr info) {
-  auto* e = reinterpret_cast<jpeg_error_type*>(info->err);
-  (*info->err->format_message)(info, e->text);
-  longjmp(e->jump, 1);
-}
-
-static void jpeg_refuse(j_common_ptr info, const char* text) {
-  auto* e = reinterpret_cast<jpeg_error_type*>(info->err);
-  std::snprintf(e->text, sizeof e->text, "%s", text);
-  longjmp(e->jump, 1);
-}
-
-// Warnings are not shown, but a file that ends early is a broken picture, not a grey
-// one. A scan that refines bits a scan before it already gave (or skips some) is not
-// a picture either: it is how a small file makes the decoder pass over the whole
-// picture again and again, so it ends the decode like an error.
-static void jpeg_quiet(j_common_ptr info, int level) {
-  if (level >= 0) return;
-  if (info->err->msg_code == JWRN_JPEG_EOF) info->err->num_warnings++;
-  if (info->err->msg_code == JWRN_BOGUS_PROGRESSION) jpeg_error_jump(info);
-}
-
-static void jpeg_watch(j_common_ptr info) {
-  const auto* d = reinterpret_cast<j_decompress_ptr>(info);
-  const auto* w = reinterpret_cast<const jpeg_watch_type*>(info->progress);
-  if (d->input_scan_number > cut_max_jpeg_scans) {
-    // Formatted in place: the jump would skip a std::string's destructor.
-    char text[40];
-    std::snprintf(text, sizeof text, "more than %d scans", cut_max_jpeg_scans);
-    jpeg_refuse(info, text);
-  }
-  if (*w->cancelled && (*w->cancelled)()) jpeg_refuse(info, "cancelled");
-}
-
-static bool load_jpeg(const std::string& bytes, const std::string& path, pixmap_type& out,
-                      std::string& err, const cut_cancel& cancelled) {
-  jpeg_decompress_struct info;
-  jpeg_error_type jerr;
-  info.err = jpeg_std_error(&jerr.mgr);
-  jerr.mgr.error_exit = jpeg_error_jump;
-  jerr.mgr.emit_message = jpeg_quiet;
-  jpeg_watch_type watch{};
-  watch.mgr.progress_monitor = jpeg_watch;
-  watch.cancelled = &cancelled;
-  // Everything the jump can skip lives outside this frame or is reset before use.
-  static thread_local std::vector<uint8_t> row;
-  if (setjmp(jerr.jump)) {
-    jpeg_destroy_decompress(&info);
-    out = pixmap_type{};
-    err = path + ": bad JPEG: " + jerr.text;
-    return false;
-  }
-  jpeg_create_decompress(&info);
-  info.progress = &watch.mgr;
-  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
-               static_cast<unsigned long>(bytes.size()));
-  jpeg_read_header(&info, TRUE);
-  if (info.image_width > unsigned(cut_max_side) || info.image_height > unsigned(cut_max_side)) {
-    jpeg_destroy_decompress(&info);
-    err = path + ": the picture is larger than " + std::to_string(cut_max_side) +
-          " pixels on a side (" + std::to_string(info.image_width) + " x " +
-          std::to_string(info.image_height) + ")";
-    return false;
-  }
-  // Huge photos decode at 1/2, 1/4 or 1/8 straight from the DCT, far faster than
-  // decoding in full and averaging down; the result stays at least twice the jigsaw.
-  unsigned denom = 1;
-  while (denom < 8 && info.image_width / (denom * 2) >= 2u * cut_jigsaw_w &&
-         info.image_height / (denom * 2) >= 2u * cut_jigsaw_h)
-    denom *= 2;
-  info.scale_num = 1;
-  info.scale_denom = denom;
-  info.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&info);
-  out.w = int(info.output_width);
-  out.h = int(info.output_height);
-  out.rgba.assign(size_t(out.w) * out.h * 4, 255);
-  row.resize(size_t(out.w) * 3);
-  while (info.output_scanline < info.output_height) {
-    int y = int(info.output_scanline);
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_read_scanlines(&info, rows, 1);
-    uint8_t* dst = &out.rgba[size_t(y) * out.w * 4];
-    for (int x = 0; x < out.w; x++) {
-      dst[x * 4 + 0] = row[x * 3 + 0];
-      dst[x * 4 + 1] = row[x * 3 + 1];
-      dst[x * 4 + 2] = row[x * 3 + 2];
-    }
-  }
-  const bool truncated = info.err->num_warnings > 0;
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-  if (truncated) {
-    out = pixmap_type{};
-    err = path + ": the picture is cut short (the file ends too early)";
-    return false;
-  }
-  return true;
-}
-
-bool load_picture(const std::string& path, pixmap_type& out, std::string& err,
-                  const cut_cancel& cancelled) {
-  // Read once, and decoded from those bytes: what is checked is what is decoded. Only a
-  // regular file is read: a folder, a pipe or a device dropped by mistake would
-  // otherwise block or read without end.
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    err = "can't open " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    err = path + ": not a picture file";
-    return false;
-  }
-  std::string bytes;
-  if (!read_file(path, bytes, cut_max_file_bytes)) {
-    err = st.st_size > cut_max_file_bytes ? path + ": the file is too large for a picture"
-                                          : "can't open " + path;
-    return false;
-  }
-  const auto* magic = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = bytes.size();
-  static const unsigned char png_magic[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (n >= 8 && std::memcmp(magic, png_magic, 8) == 0) {
-    // The size stands in the header chunk, so a huge picture is refused before a byte
-    // of it is decoded.
-    if (n >= 24) {
-      auto be32 = [&](int at) {
-        return uint32_t(magic[at]) << 24 | uint32_t(magic[at + 1]) << 16 |
-               uint32_t(magic[at + 2]) << 8 | uint32_t(magic[at + 3]);
-      };
-      const uint32_t w = be32(16), h = be32(20);
-      if (w > uint32_t(cut_max_side) || h > uint32_t(cut_max_side)) {
-        err = path + ": the picture is larger than " + std::to_string(cut_max_side) +
-              " pixels on a side (" + std::to_string(w) + " x " + std::to_string(h) + ")";
-        return false;
-      }
-    }
-    std::string why;
-    if (!png_decode(bytes, path, out, &why, cancelled)) {
-      // libpng's own words ("Read Error") tell the player nothing; a PNG that fails
-      // past its header is one that was damaged or cut short.
-      err = path + ": the PNG picture is damaged or cut short";
-      return false;
-    }
-    return true;
-  }
-  if (n >= 3 && magic[0] == 0xff && magic[1] == 0xd8 && magic[2] == 0xff)
-    return load_jpeg(bytes, path, out, err, cancelled);
-  err = path + ": not a JPEG or PNG picture";
-  return false;
 }
 
 // ------------------------------------------------------------------ names

@@ -74,9 +74,16 @@ struct cut_options {
 // pieces is not 1..300.
 bool choose_grid(int pieces, int& rows, int& cols, const cut_frame& f = cut_landscape);
 
-// Reads a PNG or JPEG (told apart by content, not by name) into RGBA.
+// Reads a JPEG, PNG, WebP or HEIC (or AVIF) picture, told apart by content, not by
+// name, into RGBA, turned upright as its EXIF orientation says (HEIF files by their own
+// rotation boxes instead). False, with a sentence naming the file in err, for anything
+// else, a damaged file or one larger than cut_max_side on a side.
 bool load_picture(const std::string& path, pixmap_type& out, std::string& err,
                   const cut_cancel& cancelled = {});
+
+// The picture as seen upright, when it is stored as EXIF orientation 1..8 says: 2 to 4
+// mirror or turn it over, 5 to 8 also swap its sides. Any other value leaves it as is.
+pixmap_type cut_upright(const pixmap_type& pic, int orientation);
 
 // The file's own name, without its folder and its last extension.
 std::string cut_file_stem(const std::string& path);

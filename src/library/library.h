@@ -219,10 +219,10 @@ int start_jigsaw(const std::string& name, int kept_colour);
 int start_afresh(const std::string& name, int kept_colour);
 
 // ---- the player's own photos
-// A photo dropped onto the window, or named on the command line, is decoded first and
-// offered: the size pop-up shows it with the piece counts it can be cut into, and the
-// player's choice cuts it into the player's library (and starts it, for a drop or the
-// first photo of the command line). A file that can't be made a jigsaw is reported, and
+// A photo (JPEG, PNG, WebP or HEIC) dropped onto the window, or named on the command
+// line, is decoded first and offered: the size pop-up shows it with the piece counts it
+// can be cut into, and the player's choice cuts it into the player's library (and
+// starts it, for a drop or the first photo of the command line). A file that can't be made a jigsaw is reported, and
 // the table and the library stay as they were. Escape while it decodes or cuts stops
 // it the same way, with the notice "Photo not made".
 

@@ -1,6 +1,6 @@
-// The player's own photos: a photo dropped onto the window, or named on the command
-// line, is decoded and offered in the size pop-up, then cut into a jigsaw of the chosen
-// count in the player's library, named after the file.
+// The player's own photos: a JPEG, PNG, WebP or HEIC dropped onto the window, or named
+// on the command line, is decoded and offered in the size pop-up, then cut into a
+// jigsaw of the chosen count in the player's library, named after the file.
 #include <algorithm>
 #include <cstdlib>
 

@@ -99,7 +99,7 @@ bool png_load(const std::string& path, pixmap_type& out, std::string* why) {
 }
 
 bool png_decode(const std::string& bytes, const std::string& name, pixmap_type& out,
-                std::string* why, const std::function<bool()>& cancelled) {
+                std::string* why, const std::function<bool()>& cancelled, std::string* exif) {
   if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0) {
     set_why(why, name + " is not a PNG file");
     return false;
@@ -153,7 +153,16 @@ bool png_decode(const std::string& bytes, const std::string& name, pixmap_type& 
   rows.resize(h);
   for (png_uint_32 y = 0; y < h; ++y) rows[y] = pm.rgba.data() + static_cast<size_t>(y) * w * 4;
   png_read_image(png, rows.data());
-  png_read_end(png, nullptr);
+  // The chunks after the pixels go to the same info: ImageMagick writes eXIf there.
+  png_read_end(png, exif ? info : nullptr);
+  if (exif) {
+    png_uint_32 n = 0;
+    png_bytep data = nullptr;
+    if (png_get_eXIf_1(png, info, &n, &data) != 0 && data)
+      exif->assign(reinterpret_cast<const char*>(data), n);
+    else
+      exif->clear();
+  }
   png_destroy_read_struct(&png, &info, nullptr);
   out = std::move(pm);
   return true;

@@ -40,8 +40,11 @@ bool png_load(const std::string& path, pixmap_type& out, std::string* why = null
 // a walk of its chunks first: one that runs past the end of the bytes, or any but the
 // pixel data (IDAT) longer than 1 MiB, is refused as damaged before libpng sees it.
 // `cancelled`, when given, is asked after each row; true stops the decode (false).
+// `exif`, when given, receives the eXIf chunk (EXIF's TIFF structure, without the
+// "Exif" header JPEG puts before it), empty when the file has none.
 bool png_decode(const std::string& bytes, const std::string& name, pixmap_type& out,
-                std::string* why = nullptr, const std::function<bool()>& cancelled = {});
+                std::string* why = nullptr, const std::function<bool()>& cancelled = {},
+                std::string* exif = nullptr);
 // Every chunk whole with its check sum right, the header first and the end last, and
 // the chunk walk of png_decode passed: what a file cut short or damaged on disk fails,
 // found without inflating a pixel.

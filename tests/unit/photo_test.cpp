@@ -188,8 +188,8 @@ TEST_F(PhotoTest, BadInputLeavesLibraryAndTableAlone) {
   } cases[] = {
       {"missing.jpg", "can't open"},
       {"folder.png", "not a picture file"},
-      {"notes.jpg", "not a JPEG or PNG picture"},
-      {"empty.png", "not a JPEG or PNG picture"},
+      {"notes.jpg", "not a JPEG, PNG, WebP or HEIC picture"},
+      {"empty.png", "not a JPEG, PNG, WebP or HEIC picture"},
       {"tiny.png", "too small"},
       {"small.png", "the picture is too small (90 x 60)"},
       {"wide.png", "larger than 8192 pixels on a side"},
