@@ -76,7 +76,9 @@ std::string check_jigsaw(const std::string& dir, jigsaw_type& j) {
   }
   pixmap_type tn;
   if (!png_load(dir + "/tn.png", tn)) return "tn.png does not load";
-  if (tn.w != cut_thumb_w || tn.h != cut_thumb_h)
+  // The thumbnail is a landscape jigsaw's, or an upright one's.
+  if (!((tn.w == cut_landscape.thumb_w && tn.h == cut_landscape.thumb_h) ||
+        (tn.w == cut_portrait.thumb_w && tn.h == cut_portrait.thumb_h)))
     return "tn.png is " + std::to_string(tn.w) + " x " + std::to_string(tn.h);
   return "";
 }
@@ -272,8 +274,9 @@ TEST(cut, pieces_tile_the_picture) {
     for (int y = 0; y < 600; y++)
       for (int x = 0; x < 800; x++) {
         float s = sum[size_t(y) * 800 + x];
-        bool in = x >= cut_table_x && x < cut_table_x + cut_jigsaw_w && y >= cut_table_y &&
-                  y < cut_table_y + cut_jigsaw_h;
+        // A picture taller than wide is cut in the upright frame.
+        const cut_frame& f = cut_frame_for(c.pic_w, c.pic_h);
+        bool in = x >= f.x && x < f.x + f.w && y >= f.y && y < f.y + f.h;
         if (in) {
           lo = std::min(lo, s);
           hi = std::max(hi, s);

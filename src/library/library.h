@@ -167,8 +167,10 @@ void load_it();
 void fetch_working_on();
 // The lines of the saved file for the jigsaw on the table, as save writes them.
 std::vector<std::string> saved_lines();
-// The numbers of saved_lines, as numbers.
+// The numbers of saved_lines, as numbers; the second form fills `v` in place, so a
+// caller that keeps `v` allocates nothing once it is large enough.
 std::vector<int> saved_values();
+void saved_values(std::vector<int>& v);
 // Lays numbers taken by saved_values from the jigsaw on the table back onto it, as a
 // resume lays a save: the box lists and the box screen rebuilt, border groups marked.
 void apply_saved_values(const std::vector<int>& v);

@@ -319,6 +319,12 @@ resume_result resume(const std::string& name) {
 
 std::vector<int> saved_values() {
   std::vector<int> v;
+  saved_values(v);
+  return v;
+}
+
+void saved_values(std::vector<int>& v) {
+  v.clear();
   v.reserve(7 * gtot + 5);
   int top_group = 0;
   for (int k = 1; k <= gtot; ++k) {
@@ -332,7 +338,6 @@ std::vector<int> saved_values() {
   // number is as good.
   const int counter = gp_curr < top_group ? top_group : gp_curr;
   v.insert(v.end(), {gred, green, gblue, gfull_screen, counter});
-  return v;
 }
 
 std::vector<std::string> saved_lines() {

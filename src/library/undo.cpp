@@ -24,18 +24,19 @@ using step_type = std::vector<change_type>;
 struct undo_type {
   std::vector<step_type> back, forth;  // undo's steps, the last on top; redo's likewise
   std::vector<int> now;                // the snapshot of the table at its last rest
+  std::vector<int> next;               // the one taken at this rest, to compare
   int loads = -1;                      // the jigsaw load `now` belongs to
 };
 undo_type gundo;
 
 // What a save records, the window size aside (a switch of size is no move on the
-// table), then the switches that decide what show and hide do next.
-std::vector<int> snapshot() {
-  std::vector<int> v = saved_values();
+// table), then the switches that decide what show and hide do next. Taken into `v` in
+// place: a pass at rest with nothing changed allocates nothing.
+void snapshot(std::vector<int>& v) {
+  saved_values(v);
   v[7 * static_cast<size_t>(gtot) + 3] = 0;
   v.insert(v.end(), {group_vis, gorphan_vis});
   v.insert(v.end(), gbox_vis + 1, gbox_vis + 6);
-  return v;
 }
 
 void lay(const std::vector<int>& v) {
@@ -79,17 +80,18 @@ void undo_note() {
     // Another jigsaw, or the same one started again: its history begins here.
     gundo = undo_type{};
     gundo.loads = gjigsaw_loads;
-    gundo.now = snapshot();
+    snapshot(gundo.now);
     return;
   }
-  std::vector<int> next = snapshot();
+  std::vector<int>& next = gundo.next;
+  snapshot(next);
   if (next == gundo.now) return;
   step_type step;
   for (size_t i = 0; i < next.size(); ++i)
     if (next[i] != gundo.now[i]) step.push_back({static_cast<int>(i), gundo.now[i], next[i]});
   gundo.back.push_back(std::move(step));
   gundo.forth.clear();
-  gundo.now = std::move(next);
+  gundo.now.swap(next);
 }
 
 void undo() { move_step(gundo.back, gundo.forth, true, "Nothing to undo"); }

@@ -132,6 +132,7 @@ TEST_F(KeepPlaceTest, EveryWayOutAndToAnotherJigsawKeepsAChangedPlace) {
          write_png(root + "/0002photo.png", 320, 240, 50, 60, 70);
          headless_push_drop(root + "/0002photo.png");
          drain();
+         key('3');  // the size pop-up's 96 pieces
        },
        true},
       {"a kill of another jigsaw", [](auto&) { key('K'); click(8 + 40, 100); key('K'); }, true},
