@@ -182,6 +182,7 @@ void mouse_press(int button) {
 void main_loop_pass() {
   if (gended) return;
   keep_place_at_rest();
+  pop_tidy();
   if (!gwaiting_photos.empty() && gstate == game_state::anim && gstart == 1) gleft_click = 1;
   note_flight();
   state_frame();

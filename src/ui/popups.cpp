@@ -61,14 +61,11 @@ bool offered(int pieces) {
 }
 
 void size_display() {
-  if (gsize.photo_of != gphoto.id) {
+  if (!gsize.photo && gphoto.picture.w > 0) {
     // One preview per offer, made when it first shows and kept while it is asked.
-    free_image(gsize.photo);
-    gsize.photo = nullptr;
-    gsize.photo_of = gphoto.id;
     const size_layout_type& l = size_layout();
-    if (gphoto.picture.w > 0)
-      gsize.photo = image_from_pixmap(pixmap_resize(gphoto.picture, l.photo_w, l.photo_h), IMG_PLAIN);
+    gsize.photo = image_from_pixmap(pixmap_resize(gphoto.picture, l.photo_w, l.photo_h), IMG_PLAIN);
+    gsize.photo_of = gphoto.id;
   }
   const image picture = size_picture();
   int x0, y0;
@@ -160,15 +157,16 @@ int cmouse_in(image img, int x1, int y1, int x2, int y2) {
 }
 
 void pop_display() {
-  if (gpop == "S") {
-    size_display();
-  } else if (gsize.photo) {
-    // The offer is over: its preview goes with it.
+  if (gpop == "S") size_display();
+  if (const popup_type* p = current_popup()) centre_draw(*p->img, 1);
+}
+
+void pop_tidy() {
+  if (gsize.photo && (gpop != "S" || gsize.photo_of != gphoto.id)) {
     free_image(gsize.photo);
     gsize.photo = nullptr;
     gsize.photo_of = 0;
   }
-  if (const popup_type* p = current_popup()) centre_draw(*p->img, 1);
 }
 
 int pop_check(std::string& pop) {

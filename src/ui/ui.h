@@ -72,6 +72,9 @@ void centre_draw(image img, int shadow);
 // 1 when the pointer is in the region x1..x2, y1..y2 (inclusive) of img drawn centred.
 int cmouse_in(image img, int x1, int y1, int x2, int y2);
 void pop_display();
+// Frees what a pop-up no longer on show held (the size pop-up's photo). Called between
+// frames: an image freed while a frame is drawn would cut that frame short.
+void pop_tidy();
 // A click with a pop-up on show: the pop-up closes, and 1 is returned when the click
 // was on its button (the caller then runs the answer of the pop-up that was on show,
 // returned in `pop`).

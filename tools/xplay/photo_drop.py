@@ -55,6 +55,8 @@ key('3')  # 96 pieces
 # Cutting the photo takes a while: the jigsaw is there once its pieces file is written.
 xwin.wait_file(f'{LIBRARY}/{NAME}/pieces.txt', timeout=60)
 xwin.quiet()
+# The table is drawn again once the jigsaw starts: nothing of the pop-up stays.
+check(not size_popup(xwin.shot()), 'the size pop-up is gone from the screen')
 shot('2-dropped.png')
 pieces = open(f'{LIBRARY}/{NAME}/pieces.txt').read().split()
 print(f'{NAME}: {int(pieces[0])} x {int(pieces[1])} pieces')
@@ -95,6 +97,7 @@ shot('9-opened-size.png')
 key('2')
 xwin.wait_file(f'{LIBRARY}/Upright/pieces.txt', timeout=60)
 xwin.settle()
+check(not size_popup(xwin.shot()), 'the size pop-up of the opened photo is gone')
 shot('10-opened.png')
 pieces = open(f'{LIBRARY}/Upright/pieces.txt').read().split()
 print(f'Upright: {int(pieces[0])} rows x {int(pieces[1])} columns')
