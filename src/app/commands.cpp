@@ -312,7 +312,11 @@ void run_key(int key) {
 
 void run_help_row(int sheet, char letter) {
   const game_state s = ghelp_sheet[sheet].state;
-  const int key = letter == '-' ? int{key_escape} : letter == '=' ? int{key_equals} : letter;
+  const int key = letter == '-'   ? int{key_escape}
+                  : letter == '=' ? int{key_equals}
+                  : letter == '<' ? control('Z')
+                  : letter == '>' ? control('Y')
+                                  : letter;
   const command_type* c = find(key, game_state::none);
   if (!c) c = find(key, s);
   if (!c) return;

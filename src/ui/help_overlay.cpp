@@ -117,7 +117,7 @@ void write_plain_rows(int k) {
   for (int i = 1; i <= s.n; ++i) {
     const help_row_type& row = s.rows[i - 1];
     const spot_type h = hotspot(k, i);
-    const std::string key = row.letter == '-' ? "Esc" : std::string(1, row.letter);
+    const std::string key = help_key_name(row.letter);
     set_font(gfont1);
     text(key, h.left + 24, h.top + help_row_h / 2, 1, 1);
     set_font(words);

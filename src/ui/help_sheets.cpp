@@ -17,6 +17,8 @@ constexpr help_row_type new_n = {'N', "Choose a new jigsaw"};
 constexpr help_row_type pick_q = {'Q', "Quick pick: a random jigsaw"};
 constexpr help_row_type save_s = {'S', "Save the jigsaw"};
 constexpr help_row_type back = {'-', "Back to the table"};
+constexpr help_row_type undo_z = {'<', "Undo the last move"};
+constexpr help_row_type redo_y = {'>', "Redo the move undone"};
 
 constexpr help_row_type table_rows[] = {
     {'A', "Show all pieces"},
@@ -49,6 +51,8 @@ constexpr help_row_type table_rows[] = {
     {'3', "Show / hide the pieces of box 3"},
     {'4', "Show / hide the pieces of box 4"},
     {'5', "Show / hide the pieces of box 5"},
+    undo_z,
+    redo_y,
     {'-', "Exit"},
 };
 
@@ -72,6 +76,8 @@ constexpr help_row_type box_rows[] = {
     {'3', "Open box 3"},
     {'4', "Open box 4"},
     {'5', "Open box 5"},
+    undo_z,
+    redo_y,
     back,
 };
 
@@ -101,13 +107,22 @@ constexpr int count(const help_row_type (&)[N]) {
 }  // namespace
 
 const help_sheet_type ghelp_sheet[5] = {
-    {game_state::jigsaw, "images/help0.png", "Help: the table", 12, 16, count(table_rows), table_rows},
-    {game_state::box, "images/help1.png", "Help: the box screen", 14, 10, count(box_rows), box_rows},
+    {game_state::jigsaw, "images/help0.png", "Help: the table", 12, 17, count(table_rows), table_rows},
+    {game_state::box, "images/help1.png", "Help: the box screen", 14, 11, count(box_rows), box_rows},
     {game_state::load1, "images/help2.png", "Help: saved jigsaws", 16, 4, count(load_rows), load_rows},
     {game_state::new1, "images/help3.png", "Help: the library", 16, 4, count(new_rows), new_rows},
     {game_state::delete1, "images/help4.png", "Help: killing jigsaws", 16, 6, count(delete_rows),
      delete_rows},
 };
+
+std::string help_key_name(char letter) {
+  switch (letter) {
+    case '-': return "Esc";  // Escape does what the way-back row does on each screen
+    case '<': return "Ctrl Z";
+    case '>': return "Ctrl Y";
+    default: return std::string(1, letter);
+  }
+}
 
 int help_sheet_h(const help_sheet_type& s) {
   return s.first_top + help_row_h * std::max(s.in_col1, s.n - s.in_col1) + help_footer_h;

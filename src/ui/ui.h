@@ -12,11 +12,14 @@ extern int gauto_helpk, gfull_screenk, gsoundk, gwindowk, ghelp_popupk;
 // ---- help overlay
 extern image ghelp[5];  // the help pictures, index as ghelp_sheet; loaded on first use
 // One row of a help picture: the key it stands for and what the row says. A row
-// without a key of its own ("-") stands for the screen's way back.
+// without a key of its own ("-") stands for the screen's way back; "<" and ">" stand
+// for Control+Z and Control+Y, undo and redo.
 struct help_row_type {
   char letter;
   const char* text;
 };
+// What a row's key cap says: its key, "Esc" for the way back, "Ctrl Z" for undo.
+std::string help_key_name(char letter);
 // One screen's help picture: where its rows lie and what they say. The picture and
 // the game's hotspots are both built from this one table, so they cannot drift apart.
 struct help_sheet_type {

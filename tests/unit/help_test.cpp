@@ -22,8 +22,8 @@ struct layout_type {
 };
 
 const layout_type k_layouts[] = {
-    {"jigsaw", "images/help0.png", "ABCDEFGHIJKLMNO=PQRSTUVWZ12345-", 12, 16},
-    {"box", "images/help1.png", "BDFHIKLMNPQSZ012345-", 14, 10},
+    {"jigsaw", "images/help0.png", "ABCDEFGHIJKLMNO=PQRSTUVWZ12345<>-", 12, 17},
+    {"box", "images/help1.png", "BDFHIKLMNPQSZ012345<>-", 14, 11},
     {"load1", "images/help2.png", "DFHKNQS-", 16, 4},
     {"new1", "images/help3.png", "DFHKLQS-", 16, 4},
     {"delete1", "images/help4.png", "ADFHKLNQSU-", 16, 6},
@@ -67,6 +67,14 @@ class HelpTest : public GameTest {
   static void key(int code) {
     headless_push({ev_kind::key_down, code, 0});
     headless_push({ev_kind::key_up, code, 0});
+    drain();
+  }
+  // The key a row stands for, pressed: "<" and ">" are Control+Z and Control+Y.
+  static void row_key(char letter) {
+    if (letter != '<' && letter != '>') return key(letter == '=' ? int{key_equals} : letter);
+    headless_push({ev_kind::key_down, key_lcontrol, 0});
+    key(letter == '<' ? 'Z' : 'Y');
+    headless_push({ev_kind::key_up, key_lcontrol, 0});
     drain();
   }
   static void size(int large) {
@@ -187,6 +195,9 @@ TEST_F(HelpTest, EveryRowOfTheTableHelpRunsItsCommand) {
       {'3', table_box_toggled(3)},
       {'4', table_box_toggled(4)},
       {'5', table_box_toggled(5)},
+      // The row takes a step back, or says there is none; the help stays.
+      {'<', [](int) { return (redo_count() > 0 || gmessage == "Nothing to undo") && stays(); }},
+      {'>', [](int) { return gmessage == "Nothing to redo" && stays(); }},
       {'-', pop_is("X")},
   };
   click_every_row(k_layouts[0], cases);
@@ -213,6 +224,8 @@ TEST_F(HelpTest, EveryRowOfTheBoxHelpRunsItsCommand) {
       {'3', box_opened(3)},
       {'4', box_opened(4)},
       {'5', box_opened(5)},
+      {'<', [](int) { return (redo_count() > 0 || gmessage == "Nothing to undo") && stays(); }},
+      {'>', [](int) { return gmessage == "Nothing to redo" && stays(); }},
       {'-', state_is("jigsaw")},
   };
   click_every_row(k_layouts[1], cases);
@@ -420,7 +433,7 @@ TEST_F(HelpTest, EveryRowDoesWhatItsKeyDoesOnItsScreen) {
       if (letter == 'H' || letter == '-') continue;  // these two differ by design
       start(l);
       seed_rnd(7);
-      key(letter == '=' ? static_cast<int>(key_equals) : letter);
+      row_key(letter);
       const std::vector<int> by_key = play_state();
 
       start(l);

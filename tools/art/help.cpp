@@ -21,13 +21,6 @@ constexpr int k_col2_x = help_col2_x;
 
 }  // namespace
 
-// What the key cap shows: "-" rows have no key of their own; Escape does the same
-// thing on each of these screens, so the cap names Escape.
-static std::string cap_text(char letter) {
-  if (letter == '-') return "Esc";
-  return std::string(1, letter);
-}
-
 static void draw_row(canvas_type& cv, int left, int top, int index, const help_row_type& row) {
   // Zebra stripes help the eye along a row; they stop short of the row's edges.
   rect_type band{left + 1.0f, top + 2.0f, left + k_row_w - 1.0f, top + k_row_h - 2.0f};
@@ -35,8 +28,13 @@ static void draw_row(canvas_type& cv, int left, int top, int index, const help_r
   fill_sdf(cv, grow(band, 1), [=](float x, float y) { return sd_round_rect(x, y, band, 5); },
            flat(stripe));
 
-  std::string cap = cap_text(row.letter);
-  float cap_w = cap.size() > 1 ? 36.0f : 24.0f;
+  std::string cap = help_key_name(row.letter);
+  text_style_type key_style;
+  key_style.px = cap.size() > 1 ? 12 : 14;
+  key_style.bold = 0.8f;
+  key_style.colour = g_ink;
+  // A word on the cap ("Esc", "Ctrl Z") widens it to fit, never below the old 36.
+  float cap_w = cap.size() > 1 ? std::max(36.0f, label_width(key_style, cap) + 12.0f) : 24.0f;
   rect_type key{left + 5.0f, top + 3.0f, left + 5.0f + cap_w, top + 26.0f};
   rect_type key_shadow{key.x0, key.y0 + 1.5f, key.x1, key.y1 + 1.5f};
   fill_sdf(cv, grow(key, 3),
@@ -47,10 +45,6 @@ static void draw_row(canvas_type& cv, int left, int top, int index, const help_r
   rect_type face = grow(key, -1);
   fill_sdf(cv, grow(key, 1), [=](float x, float y) { return sd_round_rect(x, y, face, 4); },
            vertical_gradient(face.y0, face.y1, rgb(255, 255, 255), rgb(226, 219, 205)));
-  text_style_type key_style;
-  key_style.px = cap.size() > 1 ? 12 : 14;
-  key_style.bold = 0.8f;
-  key_style.colour = g_ink;
   draw_label_centred(cv, key_style, cap, (key.x0 + key.x1) / 2, (key.y0 + key.y1) / 2);
 
   // The description, shrunk a size or two if a long one would run out of its row.
