@@ -8,8 +8,12 @@
 #include <filesystem>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
 #include "cut/cut.h"
 #include "app/app.h"
+#include "platform/internal.h"
+#include "table/table.h"
 
 using namespace qv;
 
@@ -42,4 +46,14 @@ inline std::string bench_library_300() {
   if (startup() != 0) exit(1);
   gnew = lib;
   return lib;
+}
+
+// The table's frame drawn in full every iteration: what the table benchmarks compare
+// their figures with.
+inline void bench_table_frames(benchmark::State& state) {
+  for (auto _ : state) {
+    draw_reset();
+    display();
+    benchmark::DoNotOptimize(platform_flush());
+  }
 }

@@ -74,11 +74,7 @@ BENCHMARK(BM_undo_redo_group_put_down)->Unit(benchmark::kMicrosecond);
 
 void BM_table_frame_300(benchmark::State& state) {
   start_game();
-  for (auto _ : state) {
-    draw_reset();
-    display();
-    benchmark::DoNotOptimize(platform_flush());
-  }
+  bench_table_frames(state);
 }
 BENCHMARK(BM_table_frame_300)->Unit(benchmark::kMicrosecond);
 
