@@ -242,7 +242,7 @@ struct photo_offer_type {
   int id = 0;               // tells one offer from the next (the pop-up's preview follows it)
 };
 extern photo_offer_type gphoto;
-// The count the player chose last, kept in "photo_size.txt" in the save folder; 0 until
+// The count the player chose last, kept in "photo_size.list" in the save folder; 0 until
 // read or chosen.
 extern int gphoto_size;
 

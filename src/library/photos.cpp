@@ -19,7 +19,9 @@ namespace {
 // Only a count line; anything longer is not ours.
 constexpr size_t photo_size_file_bytes = 64;
 
-std::string photo_size_file() { return gsave_dir + "photo_size.txt"; }
+// Not ".txt": every NAME.txt in the save folder is the save of jigsaw NAME, and a photo
+// called "photo_size" would make one.
+std::string photo_size_file() { return gsave_dir + "photo_size.list"; }
 
 int last_photo_size() {
   if (gphoto_size == 0) {

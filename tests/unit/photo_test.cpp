@@ -117,7 +117,7 @@ TEST_F(PhotoTest, TheSizePopUpChoosesCancelsAndRemembers) {
     EXPECT_EQ(gtot, pieces) << name;
     EXPECT_EQ(gphoto_size, pieces);
   }
-  EXPECT_EQ(read_all(gsave_dir + "photo_size.txt"), "300\r\n");
+  EXPECT_EQ(read_all(gsave_dir + "photo_size.list"), "300\r\n");
 
   // Escape: no jigsaw, and the remembered choice stays.
   const std::string on_table = gname;
@@ -130,7 +130,7 @@ TEST_F(PhotoTest, TheSizePopUpChoosesCancelsAndRemembers) {
   EXPECT_EQ(gpop, "");
   EXPECT_EQ(gname, on_table);
   EXPECT_EQ(library_entries().size(), made);
-  EXPECT_EQ(read_all(gsave_dir + "photo_size.txt"), "300\r\n");
+  EXPECT_EQ(read_all(gsave_dir + "photo_size.list"), "300\r\n");
 
   // A photo too small for the last choice: Return gets the nearest it can be, and the
   // keys of the counts it can't are no answer.
@@ -149,7 +149,7 @@ TEST_F(PhotoTest, TheSizePopUpChoosesCancelsAndRemembers) {
   EXPECT_EQ(gphoto.marked, 48);
   cancel_photo();
   for (const char* text : {"", "12\n", "banana\n", "300000000000000000000\n"}) {
-    write_all(gsave_dir + "photo_size.txt", text);
+    write_all(gsave_dir + "photo_size.list", text);
     photos_reset();
     drop_photo(root + "/beach.png");
     EXPECT_EQ(gphoto.marked, 96) << text;
