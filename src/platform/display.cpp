@@ -146,12 +146,11 @@ static bool desktop_make_window(int w, int h, const std::string& title, std::str
   return true;
 }
 
-static bool desktop_open(int w, int h, int hz, bool windowed, const std::string& title,
-                         std::string& why) {
+static bool desktop_open(int w, int h, int hz, bool windowed, std::string& why) {
   const bool fresh = g_platform.window == nullptr;
-  if (fresh && !desktop_make_window(w, h, title, why)) return false;
+  if (fresh && !desktop_make_window(w, h, g_platform.title, why)) return false;
   SDL_Window* win = g_platform.window;
-  SDL_SetWindowTitle(win, title.c_str());
+  SDL_SetWindowTitle(win, g_platform.title.c_str());
   if (windowed) {
     SDL_SetWindowFullscreen(win, 0);
     SDL_SetWindowSize(win, w, h);
@@ -208,14 +207,30 @@ bool display_open(int w, int h, int depth, int hz, bool windowed, const std::str
     why = "display size out of range";
     return false;
   }
+  // Only the first opening names the window: the game may have retitled it since (the
+  // jigsaw and the time), and a change of size must not take that back.
+  if (g_platform.title.empty()) g_platform.title = title;
   const bool ok = g_platform.kind == backend_kind::headless
                       ? headless_open(w, h, windowed, why)
-                      : desktop_open(w, h, hz, windowed, title, why);
+                      : desktop_open(w, h, hz, windowed, why);
   if (!ok) return false;
   remember_mode(w, h, depth, hz, windowed);
   if (g_platform.kind == backend_kind::desktop) clear_back_buffer();
   return true;
 }
+
+void set_window_title(std::string_view title) {
+  if (title == g_platform.title) return;
+  // Room for any title the game makes, once: retitling every second allocates nothing.
+  if (g_platform.title.capacity() < 256) g_platform.title.reserve(256);
+  g_platform.title.assign(title);
+  ++g_platform.title_changes;
+  if (g_platform.kind == backend_kind::desktop && g_platform.window)
+    SDL_SetWindowTitle(g_platform.window, g_platform.title.c_str());
+}
+
+const std::string& headless_window_title() { return g_platform.title; }
+int headless_title_changes() { return g_platform.title_changes; }
 
 // Where the logical picture lands in the window's pixels: as large as fits, centred.
 static SDL_Rect letterbox(int out_w, int out_h) {
