@@ -314,6 +314,9 @@ long long best_time_ms();  // of the jigsaw on the table; -1 none
 void play_time_start(long long ms);
 // The same, from the time kept for gname (0 when none is kept).
 void play_time_resumed();
+// The time of the jigsaw on the table written, when it differs from the one kept: a
+// place kept unchanged still keeps the time spent looking at it.
+void keep_play_time();
 // The jigsaw is complete: the clock stops, the best time is kept and written, and the
 // finish note says both.
 void play_time_finished();

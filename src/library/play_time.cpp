@@ -107,6 +107,14 @@ void note_clock() {
   kept()[gname].time = play_time_ms();
 }
 
+// Behind any save still being written, which holds an older copy of the file.
+void write_kept_later() {
+  background_run([path = times_path(), bytes = kept_bytes()] {
+    write_file(path, bytes, times_file_mode);
+    return std::string();  // a time not kept is no reason to trouble the player
+  });
+}
+
 }  // namespace
 
 bool time_line_read(const std::string& line, std::string& name, kept_time& t) {
@@ -206,6 +214,15 @@ void play_time_resumed() {
   play_time_start(it == times.end() ? 0 : it->second.time);
 }
 
+void keep_play_time() {
+  if (!plain_name(gname) || gtot < 1) return;
+  const long long ms = play_time_ms();
+  const auto it = kept().find(gname);
+  if (it == kept().end() ? ms == 0 : it->second.time == ms) return;
+  note_clock();
+  write_kept_later();
+}
+
 void play_time_finished() {
   close_stretch(millisecs(), -1);
   const long long ms = gcounted;
@@ -220,11 +237,7 @@ void play_time_finished() {
   } else {
     gfinish_note += " \u2014 best " + time_text(before);
   }
-  // Behind any save still being written, which holds an older copy of the file.
-  background_run([path = times_path(), bytes = kept_bytes()] {
-    write_file(path, bytes, times_file_mode);
-    return std::string();  // a time not kept is no reason to trouble the player
-  });
+  write_kept_later();
 }
 
 const std::string& finish_note() { return gfinish_note; }
