@@ -39,7 +39,9 @@ void show_title() {
   title_facts now;
   now.jigsaw = jigsaw_titled();
   if (now.jigsaw) {
-    now.share = share_joined();
+    // The celebration scatters the pieces to fly them home: the jigsaw is done.
+    const bool celebrating = gstate == game_state::anim && gfinale == 1;
+    now.share = celebrating ? 100 : share_joined();
     if (gshow_time) now.second = play_time_ms() / 1000;
   }
   if (gshown && now == glast && (!now.jigsaw || gname == glast_name)) return;
