@@ -51,6 +51,13 @@ void open_photos(const std::vector<std::string>& paths);
 // A click while a pop-up shows: the pop-up closes, and a click on its button answers it.
 void pop_click();
 
+// ---- the window's title
+// Once a pass: the title the screen on show calls for, given to the window when it
+// differs from the one it has ("Quarvel — NAME — 37% — 12:34" while a jigsaw is
+// played, without the time when it is hidden; gtitle on the browsers and the opening).
+void show_title();
+void title_reset();
+
 // ---- the screen table
 // Draws one frame of the screen on show, and moves the state on where a frame ends it
 // (an animation's end).

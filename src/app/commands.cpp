@@ -238,6 +238,7 @@ const command_type gcommands[] = {
     {'4', table, box_shown, none, "", nullptr},
     {'5', table, box_shown, none, "", nullptr},
     {'7', table, seven, none, "", nullptr},
+    {'9', table | boxes, plain<toggle_show_time>, none, "", nullptr},
     {'A', table, plain<all>, none, "", nullptr},
     {'B', table, box_screen, none, "", nullptr},
     {'C', table, [](const command_type&, origin) { gswatch_visible = 1 - gswatch_visible; }, none, "", nullptr},

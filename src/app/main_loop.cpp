@@ -114,6 +114,7 @@ void pending_left_click() {
 
 void completion_check() {
   if (!complete() || gfinale != 0) return;
+  play_time_finished();
   music_start();
   shuffle();
   all();
@@ -189,6 +190,7 @@ void main_loop_pass() {
   note_flight();
   if (gended) return;  // the zoom can end the program
   if (!gmessage.empty()) message("", 0, 0.5f);
+  draw_finish_note();
   pop_display();
   draw_pointer();
   present();
@@ -201,7 +203,10 @@ void main_loop_pass() {
     if (quit_requested()) end_program();
     return;
   }
+  play_time_pass();
+  show_title();
   const event_type ev = wait_event();
+  play_time_event(ev);
   switch (ev.kind) {
     case ev_kind::quit: end_program(); return;
     case ev_kind::key_down: key_press(ev.key); break;
@@ -252,6 +257,7 @@ void open_photos(const std::vector<std::string>& paths) {
 void main_loop_reset() {
   g_flying = false;
   gwaiting_photos.clear();
+  title_reset();
 }
 
 void game_reset() {

@@ -104,6 +104,7 @@ int startup() {
     if (is_dir(player_library())) make_private(player_library());
   }
   fetch_prefer();
+  fetch_play_times();
   gwindow = gwindow0;
 
   if (gfull_screen0 != 0) {

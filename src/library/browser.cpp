@@ -468,6 +468,7 @@ void library_reset() {
   keep_place_reset();
   photos_reset();
   undo_reset();
+  play_time_reset();
 }
 
 }  // namespace qv

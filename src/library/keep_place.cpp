@@ -50,7 +50,10 @@ int place_changed() {
 }
 
 int keep_place() {
-  if (!place_changed()) return 1;
+  if (!place_changed()) {
+    keep_play_time();
+    return 1;
+  }
   return save_place(1);
 }
 

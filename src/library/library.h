@@ -284,6 +284,59 @@ int undo_count();  // steps that can be undone
 int redo_count();  // and redone
 void undo_reset();
 
+// ---- play time
+// The time played on the jigsaw on the table counts while it is on the table, on the
+// box screen or turning upright, the window has the keyboard and the jigsaw has not
+// celebrated yet. A stretch between two inputs (a key, a click, the pointer moving)
+// counts only when the second comes within idle_ms of the first: time away from the
+// game never counts. A start afresh (a library start, R, V) begins at 0; a resume goes
+// on from the time kept for the jigsaw. Every jigsaw's time and best time are kept in
+// "times.list" in the save folder, written with every save and at a completion.
+constexpr int idle_ms = 120000;
+struct kept_time {
+  long long time = 0;   // ms played when last kept
+  long long best = -1;  // the least time it was finished in, -1: never finished
+};
+// 1: the window's title shows the time ("show_time.list" keeps the choice).
+extern int gshow_time;
+// Start-up: the kept times and the choice read (a damaged line or file is passed over).
+void fetch_play_times();
+// The time shown or hidden, and the choice kept.
+void toggle_show_time();
+// Once a pass, just before the main loop waits: the clock follows the screen on show,
+// and a pointer moved since the last pass is input.
+void play_time_pass();
+// Every event the main loop takes: keys and clicks are input, focus stops and starts.
+void play_time_event(const event_type& ev);
+long long play_time_ms();
+long long best_time_ms();  // of the jigsaw on the table; -1 none
+// The clock of a jigsaw just started: at `ms`, counting from the next pass.
+void play_time_start(long long ms);
+// The same, from the time kept for gname (0 when none is kept).
+void play_time_resumed();
+// The time of the jigsaw on the table written, when it differs from the one kept: a
+// place kept unchanged still keeps the time spent looking at it.
+void keep_play_time();
+// The jigsaw is complete: the clock stops, the best time is kept and written, and the
+// finish note says both.
+void play_time_finished();
+// "Finished in 12:34 — best 10:02" from the completion until the next key or click
+// after its flight; "" none. draw_finish_note draws it over the table or the flight.
+const std::string& finish_note();
+void draw_finish_note();
+// The times file's bytes with the clock of the jigsaw on the table in them, for a save
+// to write beside its own files, and where it goes.
+std::string times_for_save();
+std::string times_file_path();
+// ms as the clock shows it: "m:ss", or "h:mm:ss" from an hour on. time_chars writes it
+// into out (size bytes, NUL included) and gives its length, allocating nothing.
+std::string time_text(long long ms);
+size_t time_chars(long long ms, char* out, size_t size);
+// One line of the times file, "NAME TIME_MS BEST_MS" (BEST_MS "-" when never
+// finished): false for anything else, a name that isn't plain among it.
+bool time_line_read(const std::string& line, std::string& name, kept_time& t);
+void play_time_reset();
+
 // ---- killing
 // The kill screen's frame: the library page on red with the marks; a click on an entry
 // turns its mark over, one on an arrow turns the page. Loads the mark image at first.
@@ -299,7 +352,7 @@ void delete0(const std::string& name);
 
 // Back to the start values of the library's globals (tests); the thumbnails are
 // dropped, not freed, as they went with the platform that made them.
-void library_reset();  // also forgets the photo offer and the undo history
+void library_reset();  // also forgets the photo offer, the undo history and the times
 // Forgets the kept place and the timers of keep_place_at_rest (tests).
 void keep_place_reset();
 

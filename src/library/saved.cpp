@@ -214,6 +214,8 @@ struct save_job {
   pixmap_type picture;  // the thumbnail, or the table's frame still to be shrunk to it
   bool shrink = false;
   std::string working;  // working_on.txt, or "" when the save does not name itself there
+  std::string times;    // the times file with this jigsaw's time in it
+  std::string times_path;
 };
 
 save_job take_save(bool working) {
@@ -229,6 +231,8 @@ save_job take_save(bool working) {
     j.shrink = true;
   }
   if (working) j.working = gsave_dir + "working_on.txt";
+  j.times = times_for_save();
+  j.times_path = times_file_path();
   // The saved browser lists the new or changed entry when it is next shown.
   gload_page = 0;
   return j;
@@ -267,6 +271,9 @@ save_written write_save(const save_job& j) {
   w.both = true;
   if (!j.working.empty() && !write_lines(j.working, {j.name}, save_file_mode))
     w.failed.push_back(j.working);
+  // After the save it goes with; a time not kept costs the player nothing they see on
+  // the table, so its failure is not reported.
+  write_file(j.times_path, j.times, save_file_mode);
   return w;
 }
 
@@ -313,6 +320,7 @@ resume_result resume(const std::string& name) {
     return resume_result::resumed;
   }
   apply_saved(s);
+  play_time_resumed();
   place_kept();
   return resume_result::resumed;
 }

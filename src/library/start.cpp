@@ -22,6 +22,7 @@ void reset() {
       gpiece[(r - 1) * gnc + c].edge = (r == 1 || r == gnr || c == 1 || c == gnc) ? 1 : 0;
   group_vis = 1;
   gorphan_vis = 1;
+  play_time_start(0);  // a resume then sets the time it kept
 }
 
 void reload() {

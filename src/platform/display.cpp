@@ -1,6 +1,8 @@
 // The display: a window with a logical-size back buffer on the desktop, a surface in
 // memory in headless runs. Both draw through one SDL_Renderer, so every drawing call
 // behaves the same in both.
+#include <SDL_syswm.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -146,12 +148,11 @@ static bool desktop_make_window(int w, int h, const std::string& title, std::str
   return true;
 }
 
-static bool desktop_open(int w, int h, int hz, bool windowed, const std::string& title,
-                         std::string& why) {
+static bool desktop_open(int w, int h, int hz, bool windowed, std::string& why) {
   const bool fresh = g_platform.window == nullptr;
-  if (fresh && !desktop_make_window(w, h, title, why)) return false;
+  if (fresh && !desktop_make_window(w, h, g_platform.title, why)) return false;
   SDL_Window* win = g_platform.window;
-  SDL_SetWindowTitle(win, title.c_str());
+  SDL_SetWindowTitle(win, g_platform.title.c_str());
   if (windowed) {
     SDL_SetWindowFullscreen(win, 0);
     SDL_SetWindowSize(win, w, h);
@@ -208,14 +209,58 @@ bool display_open(int w, int h, int depth, int hz, bool windowed, const std::str
     why = "display size out of range";
     return false;
   }
+  // Only the first opening names the window: the game may have retitled it since (the
+  // jigsaw and the time), and a change of size must not take that back.
+  if (g_platform.title.empty()) g_platform.title = title;
   const bool ok = g_platform.kind == backend_kind::headless
                       ? headless_open(w, h, windowed, why)
-                      : desktop_open(w, h, hz, windowed, title, why);
+                      : desktop_open(w, h, hz, windowed, why);
   if (!ok) return false;
   remember_mode(w, h, depth, hz, windowed);
   if (g_platform.kind == backend_kind::desktop) clear_back_buffer();
   return true;
 }
+
+// SDL hands X the title through the C library's locale, which the game leaves at "C":
+// there a title beyond ASCII (its dashes) never reaches _NET_WM_NAME, the property
+// window managers show, and WM_NAME gets it garbled. Both are set here as the UTF-8
+// they are, through Xlib, which SDL has loaded already and is asked for by name.
+static void x11_utf8_title(const std::string& title) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(g_platform.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  static void* lib = SDL_LoadObject("libX11.so.6");
+  if (!lib) return;
+  using intern_fn = Atom (*)(Display*, const char*, Bool);
+  using change_fn = int (*)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int);
+  using flush_fn = int (*)(Display*);
+  static const auto intern = reinterpret_cast<intern_fn>(SDL_LoadFunction(lib, "XInternAtom"));
+  static const auto change = reinterpret_cast<change_fn>(SDL_LoadFunction(lib, "XChangeProperty"));
+  static const auto flush = reinterpret_cast<flush_fn>(SDL_LoadFunction(lib, "XFlush"));
+  if (!intern || !change || !flush) return;
+  Display* d = info.info.x11.display;
+  const Atom utf8 = intern(d, "UTF8_STRING", False);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(title.data());
+  const int n = static_cast<int>(title.size());
+  change(d, info.info.x11.window, intern(d, "_NET_WM_NAME", False), utf8, 8, PropModeReplace, bytes, n);
+  change(d, info.info.x11.window, XA_WM_NAME, utf8, 8, PropModeReplace, bytes, n);
+  flush(d);
+}
+
+void set_window_title(std::string_view title) {
+  if (title == g_platform.title) return;
+  // Room for any title the game makes, once: retitling every second allocates nothing.
+  if (g_platform.title.capacity() < 256) g_platform.title.reserve(256);
+  g_platform.title.assign(title);
+  ++g_platform.title_changes;
+  if (g_platform.kind == backend_kind::desktop && g_platform.window) {
+    SDL_SetWindowTitle(g_platform.window, g_platform.title.c_str());
+    x11_utf8_title(g_platform.title);
+  }
+}
+
+const std::string& headless_window_title() { return g_platform.title; }
+int headless_title_changes() { return g_platform.title_changes; }
 
 // Where the logical picture lands in the window's pixels: as large as fits, centred.
 static SDL_Rect letterbox(int out_w, int out_h) {

@@ -312,6 +312,8 @@ static event_type translate(const SDL_Event& e) {
     }
     case SDL_WINDOWEVENT:
       g_platform.force_present = true;
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ev.kind = ev_kind::focus_lost;
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) ev.kind = ev_kind::focus_gained;
       break;
     case SDL_DROPFILE:
       if (e.drop.file) {
@@ -500,6 +502,12 @@ void headless_push_motion(int x, int y) {
   queued_type q;
   q.motion = true;
   q.x = x, q.y = y;
+  g_queue.push_back(q);
+}
+
+void headless_push_focus(bool gained) {
+  queued_type q;
+  q.ev.kind = gained ? ev_kind::focus_gained : ev_kind::focus_lost;
   g_queue.push_back(q);
 }
 

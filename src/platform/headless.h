@@ -15,6 +15,12 @@ void headless_push_motion(int x, int y);
 // A file dropped onto the window; the drop moves the pointer when it is taken.
 void headless_push_drop(const std::string& path);
 int headless_queue_size();
+// The window given up or chosen again: a focus_lost or focus_gained event queued.
+void headless_push_focus(bool gained);
+// The title the window has now (the last display_open or set_window_title), and how
+// many times set_window_title changed it since the platform started.
+const std::string& headless_window_title();
+int headless_title_changes();
 // Escape pressed while the game is busy: the n-th busy_escape() from now sees it (n >= 1;
 // 0 takes back one not yet seen).
 void headless_busy_escape(int n);

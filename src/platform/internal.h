@@ -98,6 +98,8 @@ struct platform_state_type {
   int64_t virtual_ms = 0;  // headless clock
   int gl_probe_pid = 0;
   bool shown_since_wait = false;  // a present put something new on the screen  // desktop: the child finding out what OpenGL draws with
+  std::string title;        // the window's title, "" before the first display_open
+  int title_changes = 0;    // set_window_title calls that changed it
 };
 extern platform_state_type g_platform;
 

@@ -197,12 +197,16 @@ struct display_mode {
 std::vector<display_mode> display_modes();  // full-screen modes on offer
 // Opens, or re-opens in place, the display of logical size w x h. A windowed display
 // is asked for with depth 0. Images, fonts and sounds stay valid across re-opening.
+// `title` names a window made now; one opened again keeps its title (set_window_title).
 bool display_open(int w, int h, int depth, int hz, bool windowed, const std::string& title,
                   std::string& why);
 int display_width();
 int display_height();
 int display_depth();
 int display_hz();
+// The window's title from now on; a window opened again in place (a change of size)
+// keeps it. Asking for the title it has already costs nothing: no call to the system.
+void set_window_title(std::string_view title);
 // Shows the back buffer (vertical sync on the desktop). The back buffer keeps its
 // contents: the next frame draws over what is there. Headless: costs 16 ms of clock.
 void present();
@@ -303,7 +307,9 @@ enum key_code {
   key_rcontrol = 163,
   key_equals = 187,
 };
-enum class ev_kind { none, quit, key_down, key_up, mouse_down, tick, other, drop };
+// focus_lost, focus_gained: the window stopped or started taking the keyboard (another
+// window was chosen, the desktop switched); what the player does elsewhere is no play.
+enum class ev_kind { none, quit, key_down, key_up, mouse_down, tick, other, drop, focus_lost, focus_gained };
 struct event_type {
   ev_kind kind = ev_kind::none;
   int key = 0;     // key_down, key_up

@@ -1,7 +1,7 @@
 // The puzzle state shared by all play code, the rule that keeps a group rigid, and
 // the finished-jigsaw test.
 #include <algorithm>
-#include <map>
+#include <array>
 #include <vector>
 
 #include "puzzle/puzzle.h"
@@ -142,27 +142,40 @@ int complete() {
   return 1;
 }
 
-int share_joined(const std::vector<int>& groups) {
-  const size_t n = groups.size();
+namespace {
+
+// share_joined of n group numbers sorted, so that a group's pieces lie together.
+int share_of_sorted(const int* groups, size_t n) {
   if (n == 0) return 0;
-  std::map<int, size_t> members;
-  for (int g : groups)
-    if (g != 0) ++members[g];
   size_t joined = 0;
-  // A group of one is a piece with nothing joined to it; only a one-piece jigsaw's
-  // solved piece stands alone in a group of its own.
-  for (int g : groups)
-    if (g != 0 && (members[g] >= 2 || n == 1)) ++joined;
+  for (size_t i = 0; i < n;) {
+    size_t end = i;
+    while (end < n && groups[end] == groups[i]) ++end;
+    // A group of one is a piece with nothing joined to it; only a one-piece jigsaw's
+    // solved piece stands alone in a group of its own.
+    if (groups[i] != 0 && (end - i >= 2 || n == 1)) joined += end - i;
+    i = end;
+  }
   const int share = static_cast<int>(joined * 100 / n);
   // Two pieces of 300 joined are some work done, which "0%" would deny.
   return share == 0 && joined > 0 ? 1 : share;
 }
 
+}  // namespace
+
+int share_joined(const std::vector<int>& groups) {
+  std::vector<int> sorted = groups;
+  std::sort(sorted.begin(), sorted.end());
+  return share_of_sorted(sorted.data(), sorted.size());
+}
+
 int share_joined() {
-  std::vector<int> groups;
-  groups.reserve(static_cast<size_t>(std::max(gtot, 0)));
-  for (int k = 1; k <= gtot; ++k) groups.push_back(gpiece[k].gp);
-  return share_joined(groups);
+  // Asked every pass for the window's title, so counted where nothing is allocated.
+  std::array<int, max_pieces> groups;
+  const int n = std::clamp(gtot, 0, max_pieces);
+  for (int k = 1; k <= n; ++k) groups[static_cast<size_t>(k - 1)] = gpiece[k].gp;
+  std::sort(groups.begin(), groups.begin() + n);
+  return share_of_sorted(groups.data(), static_cast<size_t>(n));
 }
 
 }  // namespace qv

@@ -229,6 +229,13 @@ TEST_F(PlatformDesktop, SdlEventsBecomeTheGameCodes) {
     e.button.button = b;
     return e;
   };
+  auto window = [](Uint8 what) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+  };
   const std::vector<case_type> cases = {
       {sdl_key(SDL_KEYDOWN, SDLK_a), ev_kind::key_down, 65},
       {sdl_key(SDL_KEYDOWN, SDLK_z), ev_kind::key_down, 90},
@@ -250,6 +257,9 @@ TEST_F(PlatformDesktop, SdlEventsBecomeTheGameCodes) {
       {button(SDL_BUTTON_LEFT), ev_kind::mouse_down, 1},
       {button(SDL_BUTTON_RIGHT), ev_kind::mouse_down, 2},
       {button(SDL_BUTTON_MIDDLE), ev_kind::mouse_down, 3},
+      {window(SDL_WINDOWEVENT_FOCUS_LOST), ev_kind::focus_lost, 0},
+      {window(SDL_WINDOWEVENT_FOCUS_GAINED), ev_kind::focus_gained, 0},
+      {window(SDL_WINDOWEVENT_EXPOSED), ev_kind::other, 0},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     SDL_Event e = cases[i].in;
@@ -265,6 +275,21 @@ TEST_F(PlatformDesktop, SdlEventsBecomeTheGameCodes) {
   EXPECT_FALSE(quit_requested());
   EXPECT_EQ(wait_event().kind, ev_kind::quit);
   EXPECT_TRUE(quit_requested());
+}
+
+TEST_F(PlatformDesktop, TheWindowKeepsTheTitleItWasGivenThroughAChangeOfSize) {
+  ASSERT_NE(g_platform.window, nullptr);
+  EXPECT_STREQ(SDL_GetWindowTitle(g_platform.window), "test");
+  const std::string title = "Quarvel \u2014 0150chameleon \u2014 37% \u2014 12:34";
+  set_window_title(title);
+  EXPECT_EQ(SDL_GetWindowTitle(g_platform.window), title);
+  std::string why;
+  ASSERT_TRUE(display_open(1024, 768, 0, 60, true, "test", why)) << why;
+  EXPECT_EQ(SDL_GetWindowTitle(g_platform.window), title);
+  // The same title again is no change.
+  const int changes = headless_title_changes();
+  set_window_title(title);
+  EXPECT_EQ(headless_title_changes(), changes);
 }
 
 TEST_F(PlatformDesktop, TicksNeverQueueBehindEachOther) {

@@ -287,6 +287,22 @@ const std::map<std::string, operation_fn>& operations() {
       {"save_place_later", none(save_place_later)},
       {"resume", [](const auto& a) { return resume(str(a, 0)) == resume_result::resumed ? 1 : 0; }},
       {"mark_saved_game", one_string(mark_saved_game)},
+      // play time
+      // set_play_time MS: the clock of the jigsaw on the table at MS, as a resume sets it.
+      {"set_play_time",
+       [](const auto& a) {
+         play_time_start(num(a, 0));
+         return 0;
+       }},
+      // time_text MS: the clock's text for MS, to result_text.
+      {"time_text",
+       [](const auto& a) {
+         gscript_result_text = time_text(num(a, 0));
+         return 0;
+       }},
+      {"toggle_show_time", none(toggle_show_time)},
+      {"fetch_play_times", none(fetch_play_times)},
+      {"show_title", none(show_title)},
       // load_thumbnail PATH: the width the browsers would hold it at, 0 when unreadable.
       {"load_thumbnail",
        [](const auto& a) {

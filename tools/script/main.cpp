@@ -487,6 +487,13 @@ void run_line(const std::vector<word_type>& w) {
   } else if (c == "key" || c == "press" || c == "release" || c == "click" || c == "rclick" ||
              c == "mouse") {
     cmd_events(w);
+  } else if (c == "focus") {
+    // focus lost|gained: the window given up for another, or chosen again.
+    if (w.size() < 2 || (w[1].text != "lost" && w[1].text != "gained"))
+      return fail("focus lost|gained");
+    start_game();
+    headless_push_focus(w[1].text == "gained");
+    drain();
   } else if (c == "set") {
     cmd_set(w);
   } else if (c == "call") {

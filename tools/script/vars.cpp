@@ -114,6 +114,7 @@ const std::map<std::string, int*>& int_globals() {
       {"gjx", &gjx}, {"gjy", &gjy}, {"gnew_last", &gnew_last},
       {"gnew_last_page", &gnew_last_page}, {"gload_last", &gload_last},
       {"gload_last_page", &gload_last_page}, {"gphoto_size", &gphoto_size},
+      {"gshow_time", &gshow_time},
       {"result", &gscript_result}};
   return m;
 }
@@ -163,6 +164,13 @@ const std::map<std::string, std::function<std::string()>>& computed_values() {
       // The browser's caption for the entry under the pointer, "" when none.
       {"browse_label", [] { return browse_label(); }},
       {"share_joined", [] { return std::to_string(share_joined()); }},
+      // The time played on the jigsaw on the table and its best time (-1 none), in ms.
+      {"gplay_ms", [] { return std::to_string(play_time_ms()); }},
+      {"gbest_ms", [] { return std::to_string(best_time_ms()); }},
+      {"finish_note", [] { return finish_note(); }},
+      // The window's title as the platform holds it, and how often it was changed.
+      {"window_title", [] { return headless_window_title(); }},
+      {"title_changes", [] { return std::to_string(headless_title_changes()); }},
       // 1 while the box lists keep their rules; boxes_fault says which one broke.
       {"boxes_ok", [] { return std::to_string(boxes_fault().empty() ? 1 : 0); }},
       {"boxes_fault", [] { return boxes_fault(); }},

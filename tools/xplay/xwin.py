@@ -63,8 +63,10 @@ def until(test, what, timeout=30, step=0.1):
         time.sleep(step)
 
 
-def find_window(name='Quarvel v6', timeout=30):
-    """The game's mapped window (toolkits and drivers may make hidden ones of their own)."""
+def find_window(name='^Quarvel', timeout=30):
+    """The game's mapped window (toolkits and drivers may make hidden ones of their own).
+    Its title is the game's own at first and tells the jigsaw played later, so by default
+    it is known by the start they share."""
     global window
     window = until(lambda: run('xdotool', 'search', '--onlyvisible', '--name', name).split('\n')[0],
                    'the game window to be mapped', timeout)
