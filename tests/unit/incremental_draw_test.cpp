@@ -111,4 +111,34 @@ TEST_F(IncrementalDraw, ALargeCarriedGroupIsMendedAsIfDrawnInFull) {
   EXPECT_GE(carried, 40) << "not the large group";
 }
 
+// The lens follows the pointer: each mended frame shows it in its new place and nothing
+// of it in the old one, alone, at another power, and over a carried piece.
+TEST_F(IncrementalDraw, LensFollowingThePointerLeavesNoTrail) {
+  make_jigsaw("grid", 3, 4, 40);
+  load_solved("grid");
+  gstate = game_state::jigsaw;
+  gmouse_visible = 1;
+  gstart = 0;
+  headless_push_motion(150, 150);
+  pass_matches("the table");
+  event_type middle;
+  middle.kind = ev_kind::mouse_down;
+  middle.button = 3;
+  headless_push(middle);
+  pass_matches("the lens shown");
+  ASSERT_EQ(glens, 1);
+  for (const auto& [x, y] : {std::pair{160, 155}, {230, 190}, {20, 580}, {150, 150}}) {
+    headless_push_motion(x, y);
+    pass_matches("the lens moved");
+  }
+  headless_push_wheel(4);
+  pass_matches("the lens at 4x");
+  pick_up_and_carry(100 + 40 * 2, 100 + 40 * 2,
+                    [](int step) { return std::pair{180 + 13 * step, 180 + 7 * step}; });
+  middle.kind = ev_kind::mouse_up;
+  headless_push(middle);
+  pass_matches("the lens put away");
+  EXPECT_EQ(glens, 0);
+}
+
 }  // namespace
