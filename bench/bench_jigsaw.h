@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cut/cut.h"
+#include "puzzle/puzzle.h"
 #include "app/app.h"
 
 using namespace qv;
@@ -42,4 +43,16 @@ inline std::string bench_library_300() {
   if (startup() != 0) exit(1);
   gnew = lib;
   return lib;
+}
+
+// bench_library_300 with its jigsaw loaded and scattered; `lib` receives the library
+// folder, to be removed at the end.
+inline void bench_jigsaw_300_scattered(std::string& lib) {
+  lib = bench_library_300();
+  gfixed_seed = 1;
+  if (load_fixed("big") != 1 || gtot != 300) {
+    fprintf(stderr, "the bench jigsaw has %d pieces\n", gtot);
+    exit(1);
+  }
+  shuffle();
 }

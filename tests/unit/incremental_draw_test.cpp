@@ -59,14 +59,19 @@ class IncrementalDraw : public GameTest {
     }
     ASSERT_GT(gmov, 0) << "the click carried nothing";
   }
+
+  // A solved 3 x 4 jigsaw of 40-pixel pieces on the table, the opening over.
+  void grid_on_table() {
+    make_jigsaw("grid", 3, 4, 40);
+    load_solved("grid");
+    gstate = game_state::jigsaw;
+    gmouse_visible = 1;
+    gstart = 0;
+  }
 };
 
 TEST_F(IncrementalDraw, TableCarriedGroupAndPopUpLookAsIfDrawnInFull) {
-  make_jigsaw("grid", 3, 4, 40);
-  load_solved("grid");
-  gstate = game_state::jigsaw;
-  gmouse_visible = 1;
-  gstart = 0;
+  grid_on_table();
   pass_matches("the table");
   // The pointer wanders over the table and off its edge.
   for (const auto& [x, y] : {std::pair{300, 300}, {305, 302}, {500, 100}, {2, 3}, {795, 595}}) {
@@ -114,11 +119,7 @@ TEST_F(IncrementalDraw, ALargeCarriedGroupIsMendedAsIfDrawnInFull) {
 // The lens follows the pointer: each mended frame shows it in its new place and nothing
 // of it in the old one, alone, at another power, and over a carried piece.
 TEST_F(IncrementalDraw, LensFollowingThePointerLeavesNoTrail) {
-  make_jigsaw("grid", 3, 4, 40);
-  load_solved("grid");
-  gstate = game_state::jigsaw;
-  gmouse_visible = 1;
-  gstart = 0;
+  grid_on_table();
   headless_push_motion(150, 150);
   pass_matches("the table");
   event_type middle;
