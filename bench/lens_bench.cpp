@@ -35,15 +35,18 @@ void pointer_at(int n, int& x, int& y) {
 }
 
 // Frames that follow the pointer, each mended from the last. `power` 0: no lens;
-// `carry`: the topmost piece carried under the pointer.
-void moving_frames(benchmark::State& state, int power, bool carry) {
+// `carry`: the topmost piece carried under the pointer, with `group` - 1 others joined
+// to it (the first pieces of the jigsaw, rows of 20) when more than 1.
+void moving_frames(benchmark::State& state, int power, bool carry, int group = 1) {
   start_game();
   lens_reset();
   if (power > 0) {
     glens_power = power;
     lens_hold(lens_button, true);
   }
-  gmov = carry ? gz[gtot] : 0;
+  for (int k = 1; k <= gtot; ++k) gpiece[k].gp = group > 1 && k <= group ? 1 : 0;
+  gmov = !carry ? 0 : group > 1 ? 1 : gz[gtot];
+  if (group > 1) move_to_top(1);
   gmdx = gmdy = 0;
   draw_damage_in_headless(true);
   draw_reset();
@@ -63,6 +66,7 @@ void moving_frames(benchmark::State& state, int power, bool carry) {
   }
   draw_damage_in_headless(false);
   gmov = 0;
+  for (int k = 1; k <= gtot; ++k) gpiece[k].gp = 0;
   lens_reset();
 }
 
@@ -81,6 +85,10 @@ BENCHMARK(BM_table_full_redraw)->Unit(benchmark::kMicrosecond);
 void BM_carry_moving(benchmark::State& state) { moving_frames(state, 0, true); }
 BENCHMARK(BM_carry_moving)->Unit(benchmark::kMicrosecond);
 
+// A group of 40 (two rows) carried: the largest damaged area carrying makes often.
+void BM_group_carry_moving(benchmark::State& state) { moving_frames(state, 0, true, 40); }
+BENCHMARK(BM_group_carry_moving)->Unit(benchmark::kMicrosecond);
+
 void BM_lens_moving(benchmark::State& state) {
   moving_frames(state, static_cast<int>(state.range(0)), false);
 }
@@ -98,16 +106,17 @@ void bench_after_runs(ratio_reporter& reporter) {
     printf("full redraw of the 300-piece table: %.0f us\n", full / 1e3);
     for (const auto& [name, what] :
          {std::pair{"BM_carry_moving", "a piece carried"},
+          std::pair{"BM_group_carry_moving", "a group of 40 carried"},
           std::pair{"BM_lens_moving/20", "the lens moving at 2x"},
           std::pair{"BM_lens_moving/40", "the lens moving at 4x"},
           std::pair{"BM_lens_carry_moving", "the lens at 2x over a carried piece"}})
       if (ns.count(name))
         printf("%-36s %8.1f us, %.3f of a full redraw\n", what, ns.at(name) / 1e3,
                ns.at(name) / full);
-    if (ns.count("BM_carry_moving"))
+    for (const char* carry : {"BM_carry_moving", "BM_group_carry_moving"})
       for (const char* name : {"BM_lens_moving/20", "BM_lens_moving/40"})
-        if (ns.count(name))
-          printf("%s / carrying: %.2f\n", name, ns.at(name) / ns.at("BM_carry_moving"));
+        if (ns.count(carry) && ns.count(name))
+          printf("%s / %s: %.2f\n", name, carry, ns.at(name) / ns.at(carry));
   }
   platform_quit();
   std::error_code ec;

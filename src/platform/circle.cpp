@@ -9,7 +9,9 @@
 // function of its own place alone, never of the clip, so a mend of a damaged rectangle
 // and a full redraw agree to the bit. On OpenGL the same command is drawn band by band
 // (damage.cpp), each row of the circle a scissor.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/soft/soft.h"
 
@@ -41,66 +43,116 @@ void disc_row(const draw_cmd_type& c, int y, int& x0, int& x1) {
 struct sampler_type {
   const image_rec* img = nullptr;
   int quarter = 0;
-  float x = 0, y = 0, w = 1, h = 1;  // the destination box (unturned for a free angle)
-  float ox = 0, oy = 0, cos_a = 1, sin_a = 0;  // free angle: its centre and turn
+  double x = 0, y = 0, w = 1, h = 1;  // the destination box (unturned for a free angle)
+  double ox = 0, oy = 0, cos_a = 1, sin_a = 0;  // free angle: its centre and turn
   bool free = false;
 
-  void at(float px, float py, float& u, float& v) const {
+  void at(double px, double py, double& u, double& v) const {
     if (free) {
-      const float dx = px - ox, dy = py - oy;
+      const double dx = px - ox, dy = py - oy;
       px = ox + dx * cos_a + dy * sin_a;
       py = oy - dx * sin_a + dy * cos_a;
     }
-    const float fu = (px - x) / w, fv = (py - y) / h;
-    float su = fu, sv = fv;
+    const double fu = (px - x) / w, fv = (py - y) / h;
+    double su = fu, sv = fv;
     switch (quarter) {
       case 1: su = fv, sv = 1 - fu; break;
       case 2: su = 1 - fu, sv = 1 - fv; break;
       case 3: su = 1 - fv, sv = fu; break;
       default: break;
     }
-    u = su * img->w - 0.5f, v = sv * img->h - 0.5f;
+    u = su * img->w - 0.5, v = sv * img->h - 0.5;
   }
 };
 
-// The image at (u, v) between its four nearest pixels, premultiplied, channels 0..255:
-// the transparent outside weighs in as nothing, so a piece's edge fades rather than
-// darkens. False when all four are transparent.
-bool sample(const image_rec* img, float u, float v, float out[4]) {
-  const float fu = std::floor(u), fv = std::floor(v);
-  const int iu = static_cast<int>(fu), iv = static_cast<int>(fv);
-  if (iu < -1 || iv < -1 || iu >= img->w || iv >= img->h) return false;
-  const float wu = u - fu, wv = v - fv;
-  out[0] = out[1] = out[2] = out[3] = 0;
-  for (int j = 0; j < 2; ++j) {
-    const int yy = iv + j;
-    if (yy < 0 || yy >= img->h) continue;
-    const float wy = j ? wv : 1 - wv;
-    for (int i = 0; i < 2; ++i) {
-      const int xx = iu + i;
-      if (xx < 0 || xx >= img->w) continue;
-      const uint8_t* p = &img->rgba[(static_cast<size_t>(yy) * img->w + xx) * 4];
-      if (p[3] == 0) continue;
-      const float a = p[3] * (i ? wu : 1 - wu) * wy;
-      out[0] += p[0] * a, out[1] += p[1] * a, out[2] += p[2] * a, out[3] += a;
-    }
-  }
-  if (out[3] <= 0) return false;
-  out[0] *= 1 / 255.0f, out[1] *= 1 / 255.0f, out[2] *= 1 / 255.0f;
-  return true;
+// The same map as numbers: u = u0 + ux px + uy py, v likewise, for stepping along a row.
+struct affine_type {
+  double u0 = 0, ux = 0, uy = 0, v0 = 0, vx = 0, vy = 0;
+};
+
+affine_type affine_of(const sampler_type& smp) {
+  affine_type m;
+  double u, v;
+  smp.at(0, 0, u, v);
+  m.u0 = u, m.v0 = v;
+  smp.at(1, 0, u, v);
+  m.ux = u - m.u0, m.vx = v - m.v0;
+  smp.at(0, 1, u, v);
+  m.uy = u - m.u0, m.vy = v - m.v0;
+  return m;
 }
 
-uint8_t to_byte(float v) { return static_cast<uint8_t>(v <= 0 ? 0 : v >= 255 ? 255 : v + 0.5f); }
+// One pixel of a straight-alpha RGBA image as a word, R in the lowest byte; 0 outside.
+inline uint32_t texel(const image_rec* img, int x, int y) {
+  if (x < 0 || y < 0 || x >= img->w || y >= img->h) return 0;
+  uint32_t v;
+  std::memcpy(&v, &img->rgba[(static_cast<size_t>(y) * img->w + x) * 4], 4);
+  return v;
+}
 
-// A premultiplied colour p (0..255) over the buffer's pixel d, by the command's blend.
-uint32_t put(blend_mode blend, const float p[4], uint32_t d) {
-  const float dr = (d >> 16) & 255, dg = (d >> 8) & 255, db = d & 255, da = d >> 24;
-  if (blend == blend_mode::add)
-    return (d & 0xff000000u) | uint32_t{to_byte(dr + p[0])} << 16 |
-           uint32_t{to_byte(dg + p[1])} << 8 | to_byte(db + p[2]);
-  const float k = 1 - p[3] / 255;
-  return uint32_t{to_byte(p[3] + da * k)} << 24 | uint32_t{to_byte(p[0] + dr * k)} << 16 |
-         uint32_t{to_byte(p[1] + dg * k)} << 8 | to_byte(p[2] + db * k);
+// Four neighbouring pixels mixed by 8-bit weights that add up to 256, premultiplied as
+// they are mixed: the transparent outside weighs in as nothing, so a piece's edge fades
+// rather than darkens. Gives ARGB with premultiplied colour; alpha 0 for nothing.
+inline uint32_t mix(const uint32_t t[4], const uint32_t w[4]) {
+  uint32_t a = 0, r = 0, g = 0, b = 0;
+  for (int i = 0; i < 4; ++i) {
+    const uint32_t aw = (t[i] >> 24) * w[i];  // up to 255 * 256
+    a += aw;
+    r += (t[i] & 255) * aw, g += (t[i] >> 8 & 255) * aw, b += (t[i] >> 16 & 255) * aw;
+  }
+  // a / 256 and channel / (255 * 256), rounded: the latter as * 257 >> 24.
+  const uint32_t A = (a + 128) >> 8;
+  auto ch = [](uint32_t v) { return static_cast<uint32_t>((uint64_t{v} * 257 + (1u << 23)) >> 24); };
+  return A << 24 | ch(r) << 16 | ch(g) << 8 | ch(b);
+}
+
+// A premultiplied ARGB p over the buffer's pixel d: by alpha, or added.
+inline uint32_t over(uint32_t p, uint32_t d, bool add) {
+  if (add) {
+    uint32_t out = d & 0xff000000u;
+    for (int sh = 0; sh <= 16; sh += 8)
+      out |= std::min<uint32_t>(255, (d >> sh & 255) + (p >> sh & 255)) << sh;
+    return out;
+  }
+  const uint32_t k = 255 - (p >> 24);
+  if (k == 0) return p;
+  uint32_t out = 0;
+  for (int sh = 0; sh <= 24; sh += 8) {
+    const uint32_t v = (p >> sh & 255) + ((d >> sh & 255) * k + 127) / 255;
+    out |= std::min<uint32_t>(255, v) << sh;
+  }
+  return out;
+}
+
+// p's four channels scaled by factors out of 255 (alpha last): a tint and an opacity.
+inline uint32_t scaled(uint32_t p, const uint32_t f[4]) {
+  uint32_t out = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int sh = i == 3 ? 24 : 16 - 8 * i;
+    out |= ((p >> sh & 255) * f[i] + 127) / 255 << sh;
+  }
+  return out;
+}
+
+// The columns [x0, x1) of row y (pixel centres at + 0.5) where the affine map lands
+// within a pixel of the image: a piece's box, not the whole circle, is walked.
+void image_columns(const affine_type& m, int w, int h, int y, int& x0, int& x1) {
+  double lo = x0, hi = x1;
+  const double py = y + 0.5;
+  for (int axis = 0; axis < 2; ++axis) {
+    const double at0 = axis ? m.v0 + m.vy * py : m.u0 + m.uy * py;  // at x = 0
+    const double per = axis ? m.vx : m.ux;
+    const double least = -1, most = axis ? h : w;
+    if (per == 0) {
+      if (at0 <= least || at0 >= most) hi = lo;
+      continue;
+    }
+    // least < at0 + per * (x + 0.5) < most
+    double a = (least - at0) / per - 0.5, b = (most - at0) / per - 0.5;
+    if (a > b) std::swap(a, b);
+    lo = std::max(lo, std::floor(a)), hi = std::min(hi, std::ceil(b) + 1);
+  }
+  x0 = static_cast<int>(lo), x1 = std::max(x0, static_cast<int>(hi));
 }
 
 }  // namespace
@@ -136,51 +188,92 @@ bool circle_draw(const draw_cmd_type& c, const SDL_Rect& clip) {
     return true;
   // Whatever SDL still holds queued lands first, as it would have.
   SDL_RenderFlush(g_platform.renderer);
-  const float tint[3] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f};
-  const float opacity = c.a / 255.0f;
-  sampler_type smp;
-  float fill[4] = {0, 0, 0, 0};
-  if (c.op == cmd_op::image) {
-    smp.img = c.img;
-    smp.x = c.x, smp.y = c.y, smp.w = c.w, smp.h = c.h;
-    if (c.quarter >= 0) {
-      smp.quarter = c.quarter;
-    } else {
-      smp.free = true;
-      smp.ox = c.x + c.cx, smp.oy = c.y + c.cy;
-      const float rad = c.angle * 3.14159265358979f / 180;
-      smp.cos_a = std::cos(rad), smp.sin_a = std::sin(rad);
-    }
-    if (smp.w == 0 || smp.h == 0) return true;
-  } else {
-    // A rectangle's colour, or a cls's, premultiplied once; both opaque when solid.
-    const float a = c.op == cmd_op::cls || c.blend == blend_mode::solid ? 255 : c.a;
-    fill[0] = c.r * a / 255, fill[1] = c.g * a / 255, fill[2] = c.b * a / 255, fill[3] = a;
+  auto row_of = [&](int y) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+  };
+  if (c.op != cmd_op::image) {
+    // A cls, or a rectangle over the pixels whose centres it covers; solid ones stored.
+    const bool solid = c.op == cmd_op::cls || c.blend == blend_mode::solid;
+    const uint32_t a = solid ? 255 : c.a;
+    const uint32_t p = a << 24 | (c.r * a + 127) / 255 << 16 | (c.g * a + 127) / 255 << 8 |
+                       (c.b * a + 127) / 255;
     if (c.op == cmd_op::rect) {
-      const SDL_Rect r{static_cast<int>(std::ceil(c.x - 0.5f)), static_cast<int>(std::ceil(c.y - 0.5f)),
-                       0, 0};
-      const SDL_Rect whole{r.x, r.y, static_cast<int>(std::ceil(c.x + c.w - 0.5f)) - r.x,
-                           static_cast<int>(std::ceil(c.y + c.h - 0.5f)) - r.y};
+      const int l = static_cast<int>(std::ceil(c.x - 0.5f)), t = static_cast<int>(std::ceil(c.y - 0.5f));
+      const SDL_Rect whole{l, t, static_cast<int>(std::ceil(c.x + c.w - 0.5f)) - l,
+                           static_cast<int>(std::ceil(c.y + c.h - 0.5f)) - t};
       if (!rect_and(box, whole, box)) return true;
     }
+    for (int y = box.y; y < box.y + box.h; ++y) {
+      int x0, x1;
+      disc_row(c, y, x0, x1);
+      x0 = std::max(x0, box.x), x1 = std::min(x1, box.x + box.w);
+      uint32_t* row = row_of(y);
+      if (solid) std::fill(row + std::max(x0, 0), row + std::max(x1, x0), p);
+      else
+        for (int x = x0; x < x1; ++x) row[x] = over(p, row[x], c.blend == blend_mode::add);
+    }
+    return true;
   }
-  const blend_mode blend = c.op == cmd_op::cls ? blend_mode::solid : c.blend;
+  sampler_type smp;
+  smp.img = c.img;
+  smp.x = c.x, smp.y = c.y, smp.w = c.w, smp.h = c.h;
+  if (c.quarter >= 0) {
+    smp.quarter = c.quarter;
+  } else {
+    smp.free = true;
+    smp.ox = c.x + c.cx, smp.oy = c.y + c.cy;
+    const double rad = c.angle * 3.14159265358979 / 180;
+    smp.cos_a = std::cos(rad), smp.sin_a = std::sin(rad);
+  }
+  if (smp.w == 0 || smp.h == 0) return true;
+  const affine_type m = affine_of(smp);
+  // Solid draws keep the image's own transparency and ignore the opacity (recorded 255).
+  const uint32_t f[4] = {c.r, c.g, c.b, c.a};
+  const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+  const bool add = c.blend == blend_mode::add;
+  const image_rec* img = c.img;
+  const int fix = 1 << 16;
   for (int y = box.y; y < box.y + box.h; ++y) {
     int x0, x1;
     disc_row(c, y, x0, x1);
     x0 = std::max(x0, box.x), x1 = std::min(x1, box.x + box.w);
-    uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
-    for (int x = x0; x < x1; ++x) {
-      if (c.op != cmd_op::image) {
-        row[x] = put(blend, fill, row[x]);
-        continue;
+    image_columns(m, img->w, img->h, y, x0, x1);
+    if (x0 >= x1) continue;
+    uint32_t* row = row_of(y);
+    // u and v in 16.16 fixed point, stepped along the row.
+    const double py = y + 0.5, px = x0 + 0.5;
+    int64_t U = std::llround((m.u0 + m.ux * px + m.uy * py) * fix);
+    int64_t V = std::llround((m.v0 + m.vx * px + m.vy * py) * fix);
+    const int64_t dU = std::llround(m.ux * fix), dV = std::llround(m.vx * fix);
+    for (int x = x0; x < x1; ++x, U += dU, V += dV) {
+      const int iu = static_cast<int>(U >> 16), iv = static_cast<int>(V >> 16);
+      const uint32_t fu = static_cast<uint32_t>(U >> 8) & 255, fv = static_cast<uint32_t>(V >> 8) & 255;
+      uint32_t t[4];
+      if (iu >= 0 && iv >= 0 && iu + 1 < img->w && iv + 1 < img->h) {
+        const uint8_t* p = &img->rgba[(static_cast<size_t>(iv) * img->w + iu) * 4];
+        const size_t stride = static_cast<size_t>(img->w) * 4;
+        std::memcpy(&t[0], p, 4), std::memcpy(&t[1], p + 4, 4);
+        std::memcpy(&t[2], p + stride, 4), std::memcpy(&t[3], p + stride + 4, 4);
+      } else {
+        t[0] = texel(img, iu, iv), t[1] = texel(img, iu + 1, iv);
+        t[2] = texel(img, iu, iv + 1), t[3] = texel(img, iu + 1, iv + 1);
       }
-      float u, v, p[4];
-      smp.at(x + 0.5f, y + 0.5f, u, v);
-      if (!sample(c.img, u, v, p)) continue;
-      for (int i = 0; i < 3; ++i) p[i] *= tint[i] * opacity;
-      p[3] *= opacity;
-      row[x] = put(blend, p, row[x]);
+      if (((t[0] | t[1] | t[2] | t[3]) >> 24) == 0) continue;
+      uint32_t w[4] = {(256 - fu) * (256 - fv) >> 8, fu * (256 - fv) >> 8, (256 - fu) * fv >> 8, 0};
+      w[3] = 256 - w[0] - w[1] - w[2];  // the four add up to 256: an opaque middle stays opaque
+      uint32_t p;
+      if ((t[0] & t[1] & t[2] & t[3]) >> 24 == 255) {
+        // The piece's opaque middle, most of what a lens shows: no alpha to weigh.
+        uint32_t rb = 0, g = 0;
+        for (int i = 0; i < 4; ++i) rb += (t[i] & 0xff00ffu) * w[i], g += (t[i] & 0xff00u) * w[i];
+        p = 0xff000000u | ((rb >> 8 & 0xff00ffu) << 16 | (rb >> 8 & 0xff00ffu) >> 16) |
+            (g >> 8 & 0xff00u);
+      } else {
+        p = mix(t, w);
+      }
+      if (!plain) p = scaled(p, f);
+      if ((p >> 24) == 0) continue;
+      row[x] = over(p, row[x], add);
     }
   }
   return true;
