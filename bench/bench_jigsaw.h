@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "cut/cut.h"
+#include "puzzle/puzzle.h"
 #include "app/app.h"
 #include "platform/internal.h"
 #include "table/table.h"
@@ -56,4 +57,16 @@ inline void bench_table_frames(benchmark::State& state) {
     display();
     benchmark::DoNotOptimize(platform_flush());
   }
+}
+
+// bench_library_300 with its jigsaw loaded and scattered; `lib` receives the library
+// folder, to be removed at the end.
+inline void bench_jigsaw_300_scattered(std::string& lib) {
+  lib = bench_library_300();
+  gfixed_seed = 1;
+  if (load_fixed("big") != 1 || gtot != 300) {
+    fprintf(stderr, "the bench jigsaw has %d pieces\n", gtot);
+    exit(1);
+  }
+  shuffle();
 }

@@ -28,13 +28,7 @@ std::string glib;  // library folder holding the jigsaw "big"
 // as interior so that all 300 are loose ones on the box screen.
 void start_game() {
   if (!glib.empty()) return;
-  glib = bench_library_300();
-  gfixed_seed = 1;
-  if (load_fixed("big") != 1 || gtot != 300) {
-    fprintf(stderr, "the bench jigsaw has %d pieces\n", gtot);
-    exit(1);
-  }
-  shuffle();
+  bench_jigsaw_300_scattered(glib);
   for (int k = 1; k <= gtot; ++k) gpiece[k].edge = 0;
   gstate = game_state::box;
 }

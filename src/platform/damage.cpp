@@ -46,10 +46,28 @@ static SDL_BlendMode image_blend(const draw_cmd_type& c) {
   return sdl_blend(c.blend);
 }
 
+static std::vector<SDL_Rect> g_bands;  // kept: a circle's bands, drawn one after another
+
 static void execute(const draw_cmd_type& c) {
   SDL_Renderer* ren = g_platform.renderer;
   const SDL_Rect clip{c.clip_x, c.clip_y, c.clip_w, c.clip_h};
   if (clip.w <= 0 || clip.h <= 0) return;
+  if (c.circle_r > 0) {
+    if (circle_draw(c, clip)) return;
+    // SDL clips to rectangles only: the circle is drawn as the stack of its rows, each
+    // a clip of its own. A scissor never moves a pixel, so the bands meet seamlessly.
+    std::vector<SDL_Rect> bands;
+    bands.swap(g_bands);
+    circle_bands(c, clip, bands);
+    draw_cmd_type d = c;
+    d.circle_r = 0;
+    for (const SDL_Rect& r : bands) {
+      set_clip(d, r);
+      execute(d);
+    }
+    bands.swap(g_bands);
+    return;
+  }
   SDL_RenderSetClipRect(ren, &clip);
   switch (c.op) {
     case cmd_op::cls:
@@ -185,6 +203,7 @@ static SDL_Rect cmd_bounds(const draw_cmd_type& c) {
   }
   SDL_Rect out;
   rect_and(r, clip, out);
+  if (c.circle_r > 0) rect_and(out, circle_box(c), out);
   return out;
 }
 

@@ -36,6 +36,10 @@ void set_viewport(int x, int y, int w, int h) {
   g_draw.viewport_set = true;
 }
 void reset_viewport() { g_draw.viewport_set = false; }
+void set_clip_circle(int x, int y, int r) {
+  g_draw.circle_x = x, g_draw.circle_y = y, g_draw.circle_r = r > 0 ? r : 0;
+}
+void clear_clip_circle() { g_draw.circle_r = 0; }
 void set_cls_color(int r, int g, int b) { g_draw.cls_r = r, g_draw.cls_g = g, g_draw.cls_b = b; }
 
 }  // namespace qv

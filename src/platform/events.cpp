@@ -259,6 +259,7 @@ static int sdl_key_code(SDL_Keycode k) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return 13;
     case SDLK_ESCAPE: return 27;
+    case SDLK_SPACE: return 32;
     case SDLK_LEFT: return 37;
     case SDLK_UP: return 38;
     case SDLK_RIGHT: return 39;
@@ -302,6 +303,15 @@ static event_type translate(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
       ev.kind = ev_kind::mouse_down, ev.button = button_code(e.button.button);
       break;
+    case SDL_MOUSEBUTTONUP:
+      ev.kind = ev_kind::mouse_up, ev.button = button_code(e.button.button);
+      break;
+    case SDL_MOUSEWHEEL: {
+      // Natural scrolling turns the wheel's sense; the player's hand means the other.
+      const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      if (notches != 0) ev.kind = ev_kind::wheel, ev.wheel = notches;
+      break;
+    }
     case SDL_MOUSEMOTION: {
       g_motion_queued.store(false);
       // Motions queued before the filter could coalesce them say nothing newer.
@@ -508,6 +518,13 @@ void headless_push_motion(int x, int y) {
 void headless_push_focus(bool gained) {
   queued_type q;
   q.ev.kind = gained ? ev_kind::focus_gained : ev_kind::focus_lost;
+  g_queue.push_back(q);
+}
+
+void headless_push_wheel(int n) {
+  queued_type q;
+  q.ev.kind = ev_kind::wheel;
+  q.ev.wheel = n;
   g_queue.push_back(q);
 }
 

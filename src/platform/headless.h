@@ -12,6 +12,8 @@ namespace qv {
 
 void headless_push(const event_type& ev);
 void headless_push_motion(int x, int y);
+// The wheel turned n notches (positive: away from the player).
+void headless_push_wheel(int n);
 // A file dropped onto the window; the drop moves the pointer when it is taken.
 void headless_push_drop(const std::string& path);
 int headless_queue_size();

@@ -77,6 +77,7 @@ struct draw_cmd_type {
   float x = 0, y = 0, w = 0, h = 0;  // destination
   float cx = 0, cy = 0, angle = 0;   // free rotation only
   int clip_x = 0, clip_y = 0, clip_w = 0, clip_h = 0;  // the viewport in force
+  int circle_x = 0, circle_y = 0, circle_r = 0;  // the clip circle in force; r 0: none
   bool pointer = false;  // the game's pointer, which the desktop may show as the cursor
   bool operator==(const draw_cmd_type&) const = default;
 };
@@ -157,6 +158,7 @@ struct draw_state_type {
   SDL_Rect viewport{0, 0, 0, 0};
   bool viewport_set = false;  // false: the whole display, whatever its size
   int cls_r = 0, cls_g = 0, cls_b = 0;
+  int circle_x = 0, circle_y = 0, circle_r = 0;  // set_clip_circle; r 0: none
 };
 extern draw_state_type g_draw;
 // Back to white, opaque, solid and upright, and draw_reset besides.
@@ -193,6 +195,16 @@ void draw_redraw_all();
 // lists forget it (text: every text image), so no list is left pointing at freed memory.
 void draw_forget(const image_rec* img, bool all_text);
 void draw_forget_all(const std::vector<image_rec*>& sorted);  // in one pass over the lists
+
+// circle.cpp: commands clipped to a circle as well as to their rectangle.
+// Draws c within clip and its circle straight into the memory back buffer; false when
+// there is none to draw into (then SDL draws it, band by band).
+bool circle_draw(const draw_cmd_type& c, const SDL_Rect& clip);
+// Rectangles, top to bottom, that together cover exactly the pixels of clip inside c's
+// circle: rows of equal extent merged.
+void circle_bands(const draw_cmd_type& c, const SDL_Rect& clip, std::vector<SDL_Rect>& out);
+// The circle's bounding square, a pixel of margin round it.
+SDL_Rect circle_box(const draw_cmd_type& c);
 
 // soft/: the rasteriser for a back buffer in memory (see soft/soft.h).
 // Draws one command straight into the memory back buffer; false when it is not one this

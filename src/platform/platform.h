@@ -261,6 +261,13 @@ void set_viewport(int x, int y, int w, int h);  // drawing is clipped to it
 void reset_viewport();                          // the whole display
 void set_cls_color(int r, int g, int b);
 void cls();  // fills the viewport with the clear colour
+// Every draw after this, until clear_clip_circle, is clipped to the disc of radius r
+// about (x, y) as well as to the viewport: the pixels whose centres lie inside it.
+// Into a back buffer in memory, images drawn so are sampled smoothly when scaled,
+// whatever their flags (a magnified picture); OpenGL scales them as their flags say.
+// r <= 0 clears it.
+void set_clip_circle(int x, int y, int r);
+void clear_clip_circle();
 
 void draw_image(image img, int x, int y);
 void draw_rect(int x, int y, int w, int h);  // filled
@@ -289,12 +296,13 @@ bool images_collide(image a, int ax, int ay, int a_quarters, image b, int bx, in
 
 // ---------------------------------------------------------------- events
 // Key codes the game uses: letters 65..90, digits 48..57, Return (and Enter) 13,
-// Escape 27, Left 37, Up 38,
+// Escape 27, Space 32, Left 37, Up 38,
 // Right 39, Down 40, F1 112, F2 113, the equals key 187, Left Shift 160, Right
 // Shift 161, Left Control 162, Right Control 163. Other keys arrive with code 0.
 enum key_code {
   key_return = 13,
   key_escape = 27,
+  key_space = 32,
   key_left = 37,
   key_up = 38,
   key_right = 39,
@@ -309,11 +317,12 @@ enum key_code {
 };
 // focus_lost, focus_gained: the window stopped or started taking the keyboard (another
 // window was chosen, the desktop switched); what the player does elsewhere is no play.
-enum class ev_kind { none, quit, key_down, key_up, mouse_down, tick, other, drop, focus_lost, focus_gained };
+enum class ev_kind { none, quit, key_down, key_up, mouse_down, tick, other, drop, focus_lost, focus_gained, mouse_up, wheel };
 struct event_type {
   ev_kind kind = ev_kind::none;
   int key = 0;     // key_down, key_up
-  int button = 0;  // mouse_down: 1 left, 2 right, 3 middle
+  int button = 0;  // mouse_down, mouse_up: 1 left, 2 right, 3 middle
+  int wheel = 0;   // wheel: notches, away from the player positive
 };
 // The file of the drop event taken last: a file dropped onto the window.
 std::string dropped_file();

@@ -40,7 +40,12 @@ static SDL_Rect current_clip(bool& full) {
 // A new command at the end of the list, filled in where it lies: one put together on the
 // stack and copied in would wait for its own small stores to land before the copy could
 // read them, 300 times a frame.
-static draw_cmd_type& record_new() { return g_list.emplace_back(); }
+static draw_cmd_type& record_new() {
+  draw_cmd_type& c = g_list.emplace_back();
+  if (g_draw.circle_r > 0)
+    c.circle_x = g_draw.circle_x, c.circle_y = g_draw.circle_y, c.circle_r = g_draw.circle_r;
+  return c;
+}
 
 // After the command record_new gave is filled in.
 static void record_done() {
@@ -58,7 +63,8 @@ static void record_done() {
 void cls() {
   bool full = false;
   const SDL_Rect clip = current_clip(full);
-  if (full) {
+  // A cls inside a circle leaves the corners round it: what lies under them stays.
+  if (full && g_draw.circle_r <= 0) {
     // Everything recorded so far is painted over; whatever was rasterised of it stays
     // described by g_shown.
     g_list.clear();

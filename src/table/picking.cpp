@@ -98,6 +98,7 @@ void jigsaw() {
   if (gswatch_visible && gswatch_img) draw_image(gswatch_img, gswatch_x, gswatch_y);
   if (gpic_visible && gpic_img) draw_image(gpic_img, gpic_x, gpic_y);
   if (gmov != 0) carry_draw();
+  lens_draw();  // over the carried piece: the player sees what is carried
 }
 
 }  // namespace qv

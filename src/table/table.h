@@ -101,6 +101,26 @@ void flash(const std::string& text);
 // width in pixels.
 int flash1(const std::string& ch, int x, int y);
 
+// ---- the lens
+// While held up, a round lens about the pointer shows the table under it magnified,
+// drawn from the pieces' own images, with a thin rim. It only draws.
+extern int glens;        // 1 while the lens shows
+extern int glens_power;  // its magnification in tenths, lens_power_least..most
+extern int glens_held;   // what holds it up: lens_button | lens_key
+constexpr int lens_button = 1, lens_key = 2;
+constexpr int lens_power_least = 15, lens_power_most = 40, lens_power_step = 5;
+constexpr int lens_power_default = 20;
+// The middle button or the lens key went down (or up); the lens shows while either is.
+void lens_hold(int hand, bool down);
+// The wheel turned while the lens shows: each notch away half a power more, within
+// the bounds; nothing while it does not show.
+void lens_wheel(int notches);
+// Draws the lens over the table frame drawn so far, centred on the pointer; nothing
+// while it does not show. Leaves the drawing upright, unscaled and unclipped.
+void lens_draw();
+// Put down, at its default power.
+void lens_reset();
+
 // ---- unrotating
 // One frame of turning everything upright, by gunrotate_state: 1 shows every piece and
 // turns every group upright at once, 2 turns the next turned piece (one a frame), 3 (or

@@ -59,14 +59,19 @@ class IncrementalDraw : public GameTest {
     }
     ASSERT_GT(gmov, 0) << "the click carried nothing";
   }
+
+  // A solved 3 x 4 jigsaw of 40-pixel pieces on the table, the opening over.
+  void grid_on_table() {
+    make_jigsaw("grid", 3, 4, 40);
+    load_solved("grid");
+    gstate = game_state::jigsaw;
+    gmouse_visible = 1;
+    gstart = 0;
+  }
 };
 
 TEST_F(IncrementalDraw, TableCarriedGroupAndPopUpLookAsIfDrawnInFull) {
-  make_jigsaw("grid", 3, 4, 40);
-  load_solved("grid");
-  gstate = game_state::jigsaw;
-  gmouse_visible = 1;
-  gstart = 0;
+  grid_on_table();
   pass_matches("the table");
   // The pointer wanders over the table and off its edge.
   for (const auto& [x, y] : {std::pair{300, 300}, {305, 302}, {500, 100}, {2, 3}, {795, 595}}) {
@@ -109,6 +114,32 @@ TEST_F(IncrementalDraw, ALargeCarriedGroupIsMendedAsIfDrawnInFull) {
   int carried = 0;
   for (int k = 1; k <= gtot; ++k) carried += gpiece[k].gp != 0 && gpiece[k].gp == gpiece[gmov].gp;
   EXPECT_GE(carried, 40) << "not the large group";
+}
+
+// The lens follows the pointer: each mended frame shows it in its new place and nothing
+// of it in the old one, alone, at another power, and over a carried piece.
+TEST_F(IncrementalDraw, LensFollowingThePointerLeavesNoTrail) {
+  grid_on_table();
+  headless_push_motion(150, 150);
+  pass_matches("the table");
+  event_type middle;
+  middle.kind = ev_kind::mouse_down;
+  middle.button = 3;
+  headless_push(middle);
+  pass_matches("the lens shown");
+  ASSERT_EQ(glens, 1);
+  for (const auto& [x, y] : {std::pair{160, 155}, {230, 190}, {20, 580}, {150, 150}}) {
+    headless_push_motion(x, y);
+    pass_matches("the lens moved");
+  }
+  headless_push_wheel(4);
+  pass_matches("the lens at 4x");
+  pick_up_and_carry(100 + 40 * 2, 100 + 40 * 2,
+                    [](int step) { return std::pair{180 + 13 * step, 180 + 7 * step}; });
+  middle.kind = ev_kind::mouse_up;
+  headless_push(middle);
+  pass_matches("the lens put away");
+  EXPECT_EQ(glens, 0);
 }
 
 }  // namespace

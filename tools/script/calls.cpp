@@ -128,6 +128,15 @@ const std::map<std::string, operation_fn>& operations() {
       {"restart_pages", none(restart_pages)},
       {"show_all", one_int(show_all)},
       {"lay_out_nearly_assembled", none(lay_out_nearly_assembled)},
+      // the lens
+      {"lens_hold",
+       [](const auto& a) {
+         lens_hold(num(a, 0), num(a, 1) != 0);
+         return glens;
+       }},
+      {"lens_wheel", one_int(lens_wheel)},
+      {"lens_draw", none(lens_draw)},
+      {"lens_reset", none(lens_reset)},
       // sounds
       {"music_start", none(music_start)},
       {"music_stop", none(music_stop)},

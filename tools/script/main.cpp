@@ -188,7 +188,7 @@ int key_code_of(const std::string& k) {
   static const std::map<std::string, int> named = {
       {"Escape", key_escape}, {"Return", key_return}, {"Left", key_left}, {"Right", key_right}, {"Up", key_up},
       {"Down", key_down}, {"F1", key_f1}, {"F2", key_f2}, {"Equals", key_equals},
-      {"LControl", key_lcontrol}, {"RControl", key_rcontrol},
+      {"Space", key_space}, {"LControl", key_lcontrol}, {"RControl", key_rcontrol},
       {"LShift", key_lshift}, {"RShift", key_rshift}};
   if (auto it = named.find(k); it != named.end()) return it->second;
   if (k.size() == 1 && ((k[0] >= 'A' && k[0] <= 'Z') || (k[0] >= '0' && k[0] <= '9'))) return k[0];
@@ -402,7 +402,13 @@ void cmd_events(const std::vector<word_type>& w) {
   const std::string& c = w[0].text;
   start_game();
   if (gended) return;
-  if (c == "key" || c == "press" || c == "release") {
+  if (c == "wheel") {
+    // wheel N: the wheel turned N notches, away from the player when positive.
+    std::string n;
+    bool text = false;
+    if (w.size() < 2 || !value_of(w, 1, n, text)) return fail("wheel N");
+    headless_push_wheel(atoi(n.c_str()));
+  } else if (c == "key" || c == "press" || c == "release") {
     if (w.size() < 2) return fail(c + " K");
     const int code = key_code_of(w[1].text);
     if (code < 0) return fail("unknown key " + w[1].text);
@@ -416,6 +422,13 @@ void cmd_events(const std::vector<word_type>& w) {
     headless_push_motion(atoi(xs.c_str()), atoi(ys.c_str()));
     if (c == "click") headless_push({ev_kind::mouse_down, 0, 1});
     if (c == "rclick") headless_push({ev_kind::mouse_down, 0, 2});
+    // mdown X Y [B], mup X Y [B]: button B (3, the middle one, unless given) pressed or
+    // released there and held meanwhile.
+    if (c == "mdown" || c == "mup") {
+      std::string bs = "3";
+      if (yi + 1 < w.size() && !value_of(w, yi + 1, bs, text)) return;
+      headless_push({c == "mdown" ? ev_kind::mouse_down : ev_kind::mouse_up, 0, atoi(bs.c_str())});
+    }
   }
   drain();
 }
@@ -485,7 +498,7 @@ void run_line(const std::vector<word_type>& w) {
     const int until = millisecs() + (w.size() > 1 ? atoi(w[1].text.c_str()) : 0);
     while (!gended && millisecs() < until) main_loop_pass();
   } else if (c == "key" || c == "press" || c == "release" || c == "click" || c == "rclick" ||
-             c == "mouse") {
+             c == "mouse" || c == "mdown" || c == "mup" || c == "wheel") {
     cmd_events(w);
   } else if (c == "focus") {
     // focus lost|gained: the window given up for another, or chosen again.

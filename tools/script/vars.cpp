@@ -9,6 +9,7 @@
 #include "puzzle/puzzle.h"
 #include "script.h"
 #include "app/app.h"
+#include "table/table.h"
 
 using namespace qv;
 
@@ -101,6 +102,7 @@ const std::map<std::string, int*>& int_globals() {
       {"ganim_state", &ganim_state}, {"ganim_k", &ganim_k}, {"ganim_delay", &ganim_delay},
       {"ganim_ms", &ganim_ms}, {"ganim_int", &ganim_int}, {"gfinale", &gfinale},
       {"gunrotate_state", &gunrotate_state}, {"gunrotate_i", &gunrotate_i},
+      {"glens", &glens}, {"glens_power", &glens_power}, {"glens_held", &glens_held},
       {"gcontrol", &gcontrol}, {"gshift", &gshift}, {"gmx", &gmx}, {"gmy", &gmy}, {"gstart", &gstart},
       {"gstart_message", &gstart_message}, {"gmouse_visible", &gmouse_visible},
       {"g777", &g777}, {"gfull_screen", &gfull_screen}, {"gwindow", &gwindow},
@@ -183,6 +185,15 @@ const std::map<std::string, std::function<std::string()>>& computed_values() {
       {"display.height", [] { return std::to_string(display_height()); }},
       {"display.depth", [] { return std::to_string(display_depth()); }},
       {"display.hz", [] { return std::to_string(display_hz()); }},
+      // 1 when the frame shows the lens's dark rim left of the pointer (its radius is
+      // 100, the rim 101..103 out), 0 when the table shows there.
+      {"lens.rim",
+       [] {
+         const pixmap_type pm = grab_pixmap(g_mx - 102, g_my, 1, 1);
+         int r = 0, g = 0, b = 0, a = 0;
+         pixmap_read(pm, 0, 0, r, g, b, a);
+         return std::to_string(r == 40 && g == 40 && b == 40 ? 1 : 0);
+       }},
       {"clock", [] { return std::to_string(millisecs()); }},
       {"queue", [] { return std::to_string(headless_queue_size()); }}};
   return m;

@@ -53,6 +53,7 @@ bool whole_int(float v, int& out) {
 bool soft_job(SDL_Surface* s, const draw_cmd_type& c, const SDL_Rect& clip, soft_job_type& j) {
   j = soft_job_type{};
   int rows_top = 0, rows_bottom = 0;  // of an image's rows, those its stream holds
+  if (c.circle_r > 0) return false;  // circle.cpp's
   if (c.op == cmd_op::cls) {
     j.colour = 0xff000000u | static_cast<uint32_t>(c.r) << 16 |
                static_cast<uint32_t>(c.g) << 8 | c.b;
