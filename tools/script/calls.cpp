@@ -269,6 +269,11 @@ const std::map<std::string, operation_fn>& operations() {
          return gscript_result_text.empty() ? 0 : 1;
        }},
       {"cancel_photo", none(cancel_photo)},
+      {"photos_reset", none(photos_reset)},
+      {"pop_tidy", none(pop_tidy)},
+      {"popups_reset", none(popups_reset)},
+      {"undo_reset", none(undo_reset)},
+      {"title_reset", none(title_reset)},
       {"undo_note", none(undo_note)},
       {"undo", none(undo)},
       {"redo", none(redo)},
