@@ -147,8 +147,8 @@ TEST(art_help, rows_sit_on_the_hotspots) {
     int first_top;
     int in_col1;
   } sheets[] = {
-      {"images/help0.png", "ABCDEFGHIJKLMNO=PQRSTUVWZ12345<>-", 12, 17},
-      {"images/help1.png", "BDFHIKLMNPQSZ012345<>-", 14, 11},
+      {"images/help0.png", "ABCDEFGHIJKLMNO=PQRSTUVWZ123459<> -", 12, 18},
+      {"images/help1.png", "BDFHIKLMNPQSZ0123459<>-", 14, 12},
       {"images/help2.png", "DFHKNQS-", 16, 4},
       {"images/help3.png", "DFHKLQS-", 16, 4},
       {"images/help4.png", "ADFHKLNQSU-", 16, 6},

@@ -85,6 +85,7 @@ void delete0(const std::string& name) {
   }
   ++gkilled;
   if (delete_saved(name + ".png")) delete_saved(name + ".txt");
+  forget_play_time(name);
 }
 
 }  // namespace qv

@@ -320,6 +320,9 @@ void keep_play_time();
 // The jigsaw is complete: the clock stops, the best time is kept and written, and the
 // finish note says both.
 void play_time_finished();
+// A killed jigsaw's times dropped from the file: a jigsaw cut again from a photo of the
+// same name starts with no best time it never made.
+void forget_play_time(const std::string& name);
 // "Finished in 12:34 — best 10:02" from the completion until the next key or click
 // after its flight; "" none. draw_finish_note draws it over the table or the flight.
 const std::string& finish_note();

@@ -248,6 +248,10 @@ void draw_finish_note() {
   message(gfinish_note, screen_h() - 60, 0.5f);
 }
 
+void forget_play_time(const std::string& name) {
+  if (kept().erase(name) > 0) write_kept_later();
+}
+
 std::string times_for_save() {
   note_clock();
   return kept_bytes();

@@ -48,6 +48,43 @@ static SDL_BlendMode image_blend(const draw_cmd_type& c) {
 
 static std::vector<SDL_Rect> g_bands;  // kept: a circle's bands, drawn one after another
 
+// What a magnifier reads on OpenGL: the back buffer's pixels under it, copied out, since
+// a texture can't be drawn into itself. Made again when the renderer is replaced.
+static SDL_Texture* g_under = nullptr;
+static uint32_t g_under_generation = 0;
+static int g_under_side = 0;
+
+// Magnify command c through OpenGL: the square it reads copied aside, then drawn back
+// enlarged about the circle's centre, row band by row band of the circle.
+static void magnify_gl(const draw_cmd_type& c, const std::vector<SDL_Rect>& bands) {
+  SDL_Renderer* ren = g_platform.renderer;
+  SDL_Texture* back = g_platform.target;
+  if (!back || bands.empty()) return;
+  const float power = c.angle;
+  const int half = static_cast<int>(std::ceil(c.circle_r / power)) + 2;
+  const int side = 2 * half + 1;
+  if (!g_under || g_under_generation != g_platform.generation || g_under_side < side) {
+    if (g_under && g_under_generation == g_platform.generation) SDL_DestroyTexture(g_under);
+    g_under = SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, side, side);
+    g_under_generation = g_platform.generation, g_under_side = side;
+    if (!g_under) return;
+    SDL_SetTextureScaleMode(g_under, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(g_under, SDL_BLENDMODE_NONE);
+  }
+  const SDL_Rect src{c.circle_x - half, c.circle_y - half, side, side};
+  SDL_RenderSetClipRect(ren, nullptr);
+  SDL_SetRenderTarget(ren, g_under);
+  SDL_Rect to{0, 0, side, side};
+  SDL_RenderCopy(ren, back, &src, &to);
+  SDL_SetRenderTarget(ren, back);
+  const SDL_FRect dst{c.circle_x - half * power, c.circle_y - half * power, side * power,
+                      side * power};
+  for (const SDL_Rect& r : bands) {
+    SDL_RenderSetClipRect(ren, &r);
+    SDL_RenderCopyF(ren, g_under, &to, &dst);
+  }
+}
+
 static void execute(const draw_cmd_type& c) {
   SDL_Renderer* ren = g_platform.renderer;
   const SDL_Rect clip{c.clip_x, c.clip_y, c.clip_w, c.clip_h};
@@ -59,6 +96,11 @@ static void execute(const draw_cmd_type& c) {
     std::vector<SDL_Rect> bands;
     bands.swap(g_bands);
     circle_bands(c, clip, bands);
+    if (c.op == cmd_op::magnify) {
+      magnify_gl(c, bands);
+      bands.swap(g_bands);
+      return;
+    }
     draw_cmd_type d = c;
     d.circle_r = 0;
     for (const SDL_Rect& r : bands) {
@@ -70,6 +112,13 @@ static void execute(const draw_cmd_type& c) {
   }
   SDL_RenderSetClipRect(ren, &clip);
   switch (c.op) {
+    case cmd_op::magnify:  // drawn above, the circle being its whole point
+      break;
+    case cmd_op::ring:  // a band of it: the band is its clip
+      SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(ren, c.r, c.g, c.b, 255);
+      SDL_RenderFillRect(ren, &clip);
+      break;
     case cmd_op::cls:
       if (soft_draw(c, clip)) return;
       SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_NONE);
@@ -228,6 +277,14 @@ static bool damaged_area(SDL_Rect& area) {
     if (in_old) grow(area, cmd_bounds(g_shown[i]));
     if (in_new) grow(area, cmd_bounds(g_list[i]));
   }
+  // A magnifier shows what lies under it, so a change anywhere under it changes it
+  // all; and it reads the buffer, so all it reads must be drawn afresh before it.
+  for (const draw_cmd_type& c : g_list)
+    if (c.op == cmd_op::magnify && area.w > 0) {
+      SDL_Rect both;
+      const SDL_Rect box = cmd_bounds(c);
+      if (rect_and(area, box, both)) grow(area, box);
+    }
   const int64_t screen = static_cast<int64_t>(g_platform.w) * g_platform.h;
   return static_cast<int64_t>(area.w) * area.h * 2 < screen;
 }

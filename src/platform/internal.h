@@ -66,7 +66,11 @@ struct alignas(64) image_rec {  // the fields a frame reads in one cache line
 
 // One recorded drawing call, with everything resolved at record time so that a later
 // change of drawing state, handle or viewport cannot alter it.
-enum class cmd_op : uint8_t { image, rect, cls };
+// magnify: the clip circle's pixels drawn from the buffer under it, enlarged `angle`
+// times; ring: a rect's colour over the pixels of the clip circle (its outer edge) not
+// within radius `angle`. Both keep x, y, w, h at the circle's square, so bounds and
+// compares treat them as any rectangle.
+enum class cmd_op : uint8_t { image, rect, cls, magnify, ring };
 struct draw_cmd_type {
   cmd_op op = cmd_op::rect;
   blend_mode blend = blend_mode::solid;

@@ -271,6 +271,14 @@ void clear_clip_circle();
 
 void draw_image(image img, int x, int y);
 void draw_rect(int x, int y, int w, int h);  // filled
+// Fills the clip circle in force with what has been drawn under it so far in this frame,
+// enlarged `power` times about the circle's centre and smoothed: a magnifying glass
+// that costs one pass over its own pixels however crowded the picture under it is.
+// Nothing without a clip circle.
+void draw_magnified(float power);
+// A ring in the current colour, solid: the pixels whose centres lie inside the circle of
+// radius `outer` about (x, y) and not inside the one of radius `inner`.
+void draw_ring(int x, int y, int inner, int outer);
 // The game's pointer image at the pointer's place, drawn last in a frame. Where the
 // window shows the display pixel for pixel, the desktop shows it as the system's pointer
 // instead (same image, same hot spot), so a frame in which only the pointer moved costs

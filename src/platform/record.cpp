@@ -91,6 +91,32 @@ void draw_rect(int x, int y, int w, int h) {
   record_done();
 }
 
+// A command filling a circle (x, y, r): its square, the current clip, the circle.
+static draw_cmd_type& record_round(cmd_op op, int x, int y, int r, float angle) {
+  draw_cmd_type& c = record_new();
+  bool full = false;
+  c.op = op;
+  set_clip(c, current_clip(full));
+  c.circle_x = x, c.circle_y = y, c.circle_r = r;
+  c.r = byte_of(g_draw.r), c.g = byte_of(g_draw.g), c.b = byte_of(g_draw.b);
+  c.x = static_cast<float>(x - r), c.y = static_cast<float>(y - r);
+  c.w = c.h = static_cast<float>(2 * r);
+  c.angle = angle;
+  return c;
+}
+
+void draw_magnified(float power) {
+  if (g_draw.circle_r <= 0 || !(power > 0)) return;
+  record_round(cmd_op::magnify, g_draw.circle_x, g_draw.circle_y, g_draw.circle_r, power);
+  record_done();
+}
+
+void draw_ring(int x, int y, int inner, int outer) {
+  if (outer <= 0 || inner >= outer) return;
+  record_round(cmd_op::ring, x, y, outer, static_cast<float>(std::max(inner, 0)));
+  record_done();
+}
+
 void draw_record_image(image_rec* img, int x, int y, bool text) {
   // The frame shown last is the best guess of what comes next: an image a few commands
   // on there is asked for now. A still table, drawn after a rest has let the caches go

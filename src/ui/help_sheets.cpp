@@ -19,6 +19,7 @@ constexpr help_row_type save_s = {'S', "Save the jigsaw"};
 constexpr help_row_type back = {'-', "Back to the table"};
 constexpr help_row_type undo_z = {'<', "Undo the last move"};
 constexpr help_row_type redo_y = {'>', "Redo the move undone"};
+constexpr help_row_type time_9 = {'9', "Show / hide the time in the title"};
 
 constexpr help_row_type table_rows[] = {
     {'A', "Show all pieces"},
@@ -51,8 +52,11 @@ constexpr help_row_type table_rows[] = {
     {'3', "Show / hide the pieces of box 3"},
     {'4', "Show / hide the pieces of box 4"},
     {'5', "Show / hide the pieces of box 5"},
+    time_9,
     undo_z,
     redo_y,
+    // Held, not typed: its row only tells of it, and a click on it does nothing.
+    {' ', "Hold for a magnifier"},
     {'-', "Exit"},
 };
 
@@ -76,6 +80,7 @@ constexpr help_row_type box_rows[] = {
     {'3', "Open box 3"},
     {'4', "Open box 4"},
     {'5', "Open box 5"},
+    time_9,
     undo_z,
     redo_y,
     back,
@@ -107,8 +112,8 @@ constexpr int count(const help_row_type (&)[N]) {
 }  // namespace
 
 const help_sheet_type ghelp_sheet[5] = {
-    {game_state::jigsaw, "images/help0.png", "Help: the table", 12, 17, count(table_rows), table_rows},
-    {game_state::box, "images/help1.png", "Help: the box screen", 14, 11, count(box_rows), box_rows},
+    {game_state::jigsaw, "images/help0.png", "Help: the table", 12, 18, count(table_rows), table_rows},
+    {game_state::box, "images/help1.png", "Help: the box screen", 14, 12, count(box_rows), box_rows},
     {game_state::load1, "images/help2.png", "Help: saved jigsaws", 16, 4, count(load_rows), load_rows},
     {game_state::new1, "images/help3.png", "Help: the library", 16, 4, count(new_rows), new_rows},
     {game_state::delete1, "images/help4.png", "Help: killing jigsaws", 16, 6, count(delete_rows),
@@ -120,6 +125,7 @@ std::string help_key_name(char letter) {
     case '-': return "Esc";  // Escape does what the way-back row does on each screen
     case '<': return "Ctrl Z";
     case '>': return "Ctrl Y";
+    case ' ': return "Space";
     default: return std::string(1, letter);
   }
 }

@@ -18,7 +18,8 @@ struct help_row_type {
   char letter;
   const char* text;
 };
-// What a row's key cap says: its key, "Esc" for the way back, "Ctrl Z" for undo.
+// What a row's key cap says: its key, "Esc" for the way back, "Ctrl Z" for undo,
+// "Space" for the magnifier.
 std::string help_key_name(char letter);
 // One screen's help picture: where its rows lie and what they say. The picture and
 // the game's hotspots are both built from this one table, so they cannot drift apart.

@@ -1,9 +1,12 @@
 // Drawing clipped to a circle: only the pixels whose centres lie inside it change, the
 // memory back buffer's own drawing and SDL's band by band cover the same pixels, and
 // an image inside the circle, unscaled, looks as it does drawn without one, at every
-// quarter turn; a cls inside a circle keeps what lies round it.
+// quarter turn; a cls inside a circle keeps what lies round it. A magnifier shows what
+// lies under it enlarged, also at the display's edge, and is drawn again whole when
+// anything under it changes; a ring covers only the pixels between its two circles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -127,6 +130,98 @@ TEST_F(CircleClip, ImageInsideTheCircleLooksAsWithoutIt) {
     EXPECT_LE(worst, 2) << "quarter " << quarter;
   }
   free_image(img);
+}
+
+// A screen whose colour says where a pixel is: red grows with x, green with y.
+image gradient() {
+  pixmap_type pm;
+  pm.w = screen_w, pm.h = screen_h;
+  pm.rgba.resize(static_cast<size_t>(pm.w) * pm.h * 4);
+  for (int y = 0; y < pm.h; ++y)
+    for (int x = 0; x < pm.w; ++x) {
+      uint8_t* p = &pm.rgba[(static_cast<size_t>(y) * pm.w + x) * 4];
+      p[0] = static_cast<uint8_t>(2 * x), p[1] = static_cast<uint8_t>(2 * y), p[2] = 90, p[3] = 255;
+    }
+  return image_from_pixmap(pm, IMG_PLAIN);
+}
+
+TEST_F(CircleClip, AMagnifierShowsWhatLiesUnderItEnlarged) {
+  image bg = gradient();
+  struct case_type {
+    int cx, cy, r;
+    float power;
+  };
+  for (const case_type c : {case_type{60, 50, 30, 2}, {57, 44, 25, 1.5f}, {60, 50, 40, 4}, {6, 90, 20, 3}}) {
+    draw_reset();
+    set_blend(blend_mode::solid);
+    draw_image(bg, 0, 0);
+    set_clip_circle(c.cx, c.cy, c.r);
+    draw_magnified(c.power);
+    clear_clip_circle();
+    const pixmap_type pm = grab();
+    for (int y = 0; y < screen_h; ++y)
+      for (int x = 0; x < screen_w; ++x) {
+        const double dx = x + 0.5 - c.cx, dy = y + 0.5 - c.cy;
+        const bool inside = dx * dx + dy * dy < double(c.r) * c.r;
+        // The point shown, its centre-based place clamped to the display as its edge
+        // is repeated.
+        const double u = std::clamp(inside ? c.cx + dx / c.power - 0.5 : x, 0.0, screen_w - 1.0);
+        const double v = std::clamp(inside ? c.cy + dy / c.power - 0.5 : y, 0.0, screen_h - 1.0);
+        int r, g, b, a;
+        pixmap_read(pm, x, y, r, g, b, a);
+        ASSERT_NEAR(r, 2 * u, 2.01) << "power " << c.power << " at " << x << "," << y;
+        ASSERT_NEAR(g, 2 * v, 2.01) << "power " << c.power << " at " << x << "," << y;
+      }
+  }
+  free_image(bg);
+}
+
+// A small square moves at the edge of a still magnifier. Only the square's command
+// changed, but the magnifier's pixels there show the picture nearer its middle, so a
+// mended frame must draw all of it again to equal a whole redraw.
+TEST_F(CircleClip, AChangeUnderAMagnifierDrawsItAgainWhole) {
+  image bg = gradient();
+  draw_damage_in_headless(true);
+  for (const int at : {84, 86, 80}) {
+    // Not one full-screen draw: a frame that covers the screen in one command is
+    // redrawn whole whatever changed, and would show nothing here.
+    set_cls_color(0, 0, 0);
+    cls();
+    set_viewport(0, 0, screen_w - 10, screen_h);
+    set_blend(blend_mode::solid);
+    draw_image(bg, 0, 0);
+    reset_viewport();
+    set_color(250, 250, 20);
+    draw_rect(at, 48, 4, 4);
+    set_color(255, 255, 255);
+    set_clip_circle(60, 50, 30);
+    draw_magnified(2);
+    clear_clip_circle();
+    present();
+    const pixmap_type mended = grab();
+    draw_redraw_all();
+    EXPECT_EQ(mended.rgba, grab().rgba) << "square at " << at;
+  }
+  draw_damage_in_headless(false);
+  free_image(bg);
+}
+
+TEST_F(CircleClip, ARingCoversOnlyWhatLiesBetweenItsCircles) {
+  for (const bool own : {true, false}) {
+    draw_soft_path(own);
+    draw_reset();
+    set_cls_color(50, 50, 50);
+    cls();
+    set_color(255, 255, 255);
+    draw_ring(61, 49, 12, 30);
+    const pixmap_type pm = grab();
+    for (int y = 0; y < screen_h; ++y)
+      for (int x = 0; x < screen_w; ++x) {
+        const double dx = x + 0.5 - 61, dy = y + 0.5 - 49, d2 = dx * dx + dy * dy;
+        ASSERT_EQ(white(pm, x, y), d2 < 30 * 30 && d2 >= 12 * 12)
+            << (own ? "memory" : "SDL") << " at " << x << "," << y;
+      }
+  }
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ struct layout_type {
 };
 
 const layout_type k_layouts[] = {
-    {"jigsaw", "images/help0.png", "ABCDEFGHIJKLMNO=PQRSTUVWZ12345<>-", 12, 17},
-    {"box", "images/help1.png", "BDFHIKLMNPQSZ012345<>-", 14, 11},
+    {"jigsaw", "images/help0.png", "ABCDEFGHIJKLMNO=PQRSTUVWZ123459<> -", 12, 18},
+    {"box", "images/help1.png", "BDFHIKLMNPQSZ0123459<>-", 14, 12},
     {"load1", "images/help2.png", "DFHKNQS-", 16, 4},
     {"new1", "images/help3.png", "DFHKLQS-", 16, 4},
     {"delete1", "images/help4.png", "ADFHKLNQSU-", 16, 6},
@@ -109,6 +109,7 @@ class HelpTest : public GameTest {
     gnew_page = 3;
     gload_page = 0;
     gunrotate_state = 0;
+    gshow_time = 1;
     key('H');
     ASSERT_EQ(gstate, game_state::help);
     ASSERT_EQ(gstate1, named(screen));
@@ -195,9 +196,12 @@ TEST_F(HelpTest, EveryRowOfTheTableHelpRunsItsCommand) {
       {'3', table_box_toggled(3)},
       {'4', table_box_toggled(4)},
       {'5', table_box_toggled(5)},
+      {'9', [](int) { return gshow_time == 0 && stays(); }},
       // The row takes a step back, or says there is none; the help stays.
       {'<', [](int) { return (redo_count() > 0 || gmessage == "Nothing to undo") && stays(); }},
       {'>', [](int) { return gmessage == "Nothing to redo" && stays(); }},
+      // The magnifier is held, not typed: its row is for reading, a click on it is idle.
+      {' ', [](int) { return glens == 0 && stays(); }},
       {'-', pop_is("X")},
   };
   click_every_row(k_layouts[0], cases);
@@ -224,6 +228,7 @@ TEST_F(HelpTest, EveryRowOfTheBoxHelpRunsItsCommand) {
       {'3', box_opened(3)},
       {'4', box_opened(4)},
       {'5', box_opened(5)},
+      {'9', [](int) { return gshow_time == 0 && stays(); }},
       {'<', [](int) { return (redo_count() > 0 || gmessage == "Nothing to undo") && stays(); }},
       {'>', [](int) { return gmessage == "Nothing to redo" && stays(); }},
       {'-', state_is("jigsaw")},
@@ -393,7 +398,7 @@ static std::vector<int> play_state() {
   }
   for (int b = 1; b <= 5; ++b) s.insert(s.end(), {gbox_vis[b], gbox_pce_n[b]});
   s.insert(s.end(), {group_vis, gorphan_vis, gswatch_visible, gpic_visible, gbox, gfull_screen,
-                     gwindow, gunrotate_state, gtidy.k, gmov, screen_w()});
+                     gwindow, gunrotate_state, gtidy.k, gmov, screen_w(), gshow_time, glens});
   for (char c : gpop) s.push_back(c);
   return s;
 }
@@ -420,6 +425,7 @@ TEST_F(HelpTest, EveryRowDoesWhatItsKeyDoesOnItsScreen) {
     gunrotate_state = 0;
     group_vis = gorphan_vis = 1;
     gswatch_visible = gpic_visible = 0;
+    gshow_time = 1;
     for (int b = 1; b <= 5; ++b) gbox_vis[b] = 1;
     // Row A marks the page; a mark left over would make the K row kill the fixture.
     for (tn3_type& e : gnew_list) e.marked = 0;

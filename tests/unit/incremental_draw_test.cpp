@@ -117,7 +117,8 @@ TEST_F(IncrementalDraw, ALargeCarriedGroupIsMendedAsIfDrawnInFull) {
 }
 
 // The lens follows the pointer: each mended frame shows it in its new place and nothing
-// of it in the old one, alone, at another power, and over a carried piece.
+// of it in the old one, alone, at another power, over a piece moved under it, and over
+// a carried piece.
 TEST_F(IncrementalDraw, LensFollowingThePointerLeavesNoTrail) {
   grid_on_table();
   headless_push_motion(150, 150);
@@ -134,6 +135,12 @@ TEST_F(IncrementalDraw, LensFollowingThePointerLeavesNoTrail) {
   }
   headless_push_wheel(4);
   pass_matches("the lens at 4x");
+  headless_push_wheel(-4);
+  pass_matches("the lens at 2x");
+  // A piece moves at the edge of the still lens: only the piece changed, but the lens
+  // pixels there are drawn from nearer its middle, outside the piece.
+  gpiece[7].x += 3;
+  pass_matches("a piece moved under the lens");
   pick_up_and_carry(100 + 40 * 2, 100 + 40 * 2,
                     [](int step) { return std::pair{180 + 13 * step, 180 + 7 * step}; });
   middle.kind = ev_kind::mouse_up;

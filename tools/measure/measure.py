@@ -9,7 +9,8 @@ their figures can be set side by side.
     measure.py palapeli|tetzle STAGE SIZE  a peer, in a window of that size
 
 Phases: idle, hover (pointer circling), carry (one piece carried round a circle) and,
-for Quarvel, carry_group (a group of 48 joined pieces); then lag and lag_group, a fast
+for Quarvel, lens (the magnifier held up by Space while the pointer circles) and
+carry_group (a group of 48 joined pieces); then lag and lag_group, a fast
 drag driven from here through XTest that reads back where the piece is drawn.
 
 The CPU phases drive the pointer with one xdotool process reading a script of moves
@@ -542,6 +543,17 @@ def quarvel(stage, size):
     who = 'quarvel-' + size
     grip = piece_spot(wx, wy, ww, wh)
     phases(pids, who, wx, wy, ww, wh, grip, hold=False)
+    # The magnifier held up by Space while the pointer circles as in the hover phase:
+    # read against what carrying costs.
+    cx, cy = wx + ww // 2, wy + wh // 2
+    pointer_to(cx, cy)
+    run('xdotool', 'keydown', 'space')
+    time.sleep(0.3)
+    shot(f'{who}-lens')
+    report(who, 'lens', measure(pids, PHASE_S, moves(circle(cx, cy, min(ww, wh) // 4, 2.0),
+                                                     PHASE_S)))
+    run('xdotool', 'keyup', 'space')
+    time.sleep(0.3)
     sx, sy = piece_spot(wx, wy, ww, wh)
     lag(who, (wx + sx, wy + sy), click, click, wx, wy, ww, wh)
     # The group: fetch the save made above (equals, then yes), pick it up by its middle.

@@ -47,13 +47,13 @@ def main():
         if not rows:
             continue
         print(f'{size}: CPU % of one core (game / game+X), memory MB, lag px and frames')
-        head = ['program', 'pieces', 'idle', 'hover', 'carry', 'carry_group', 'rss', 'peak',
+        head = ['program', 'pieces', 'idle', 'hover', 'carry', 'carry_group', 'lens', 'rss', 'peak',
                 'mapped_s', 'lag med/p90 px', 'frames', 'group lag frames']
         table = [head]
         for p in rows:
             who = f'{p}-{size}'
             row = [p, cell(get(figs, who, 'start', 'pieces'), '{:.0f}')]
-            for phase in ('idle', 'hover', 'carry', 'carry_group'):
+            for phase in ('idle', 'hover', 'carry', 'carry_group', 'lens'):
                 g, gx = both(figs, who, phase)
                 row.append('-' if g is None else f'{g:.2f}/{gx:.2f}')
             row.append(cell(get(figs, who, 'start', 'rss_mb'), '{:.0f}'))
@@ -77,9 +77,10 @@ def main():
             continue
         print(f'  quarvel / palapeli ({size}):  figure  game  game+X  goal')
         goals = {'idle': '<= 1 (and game <= 0.2%)', 'hover': '<= 1.5',
-                 'carry': '<= 1.5', 'carry_group': '<= 1.5 (against a carried piece)'}
+                 'carry': '<= 1.5', 'carry_group': '<= 1.5 (against a carried piece)',
+                 'lens': '<= 1.5 (against a carried piece)'}
         for phase, theirs in (('idle', 'idle'), ('hover', 'hover'), ('carry', 'carry'),
-                              ('carry_group', 'carry')):
+                              ('carry_group', 'carry'), ('lens', 'carry')):
             qg, qgx = both(figs, q, phase)
             pg, pgx = both(figs, pal, theirs)
             print(f'    {phase:12s} {cell(ratio(qg, pg)):>6s} {cell(ratio(qgx, pgx)):>6s}'
