@@ -207,25 +207,17 @@ void main_loop_pass() {
   show_title();
   const event_type ev = wait_event();
   play_time_event(ev);
+  lens_event(ev);
   switch (ev.kind) {
     case ev_kind::quit: end_program(); return;
-    case ev_kind::key_down:
-      if (ev.key == key_space) lens_hold(lens_key, true);
-      key_press(ev.key);
-      break;
+    case ev_kind::key_down: key_press(ev.key); break;
     case ev_kind::key_up:
       if (ev.key == key_lcontrol || ev.key == key_rcontrol) gcontrol = 0;
       if (ev.key == key_lshift || ev.key == key_rshift) gshift = 0;
-      if (ev.key == key_space) lens_hold(lens_key, false);
       break;
-    case ev_kind::mouse_down:
-      if (ev.button == 3) lens_hold(lens_button, true);
-      mouse_press(ev.button);
-      break;
-    case ev_kind::mouse_up:
-      if (ev.button == 3) lens_hold(lens_button, false);
-      break;
-    case ev_kind::wheel: lens_wheel(ev.wheel); break;
+    // Control or Shift let go in another window is never seen here.
+    case ev_kind::focus_lost: gcontrol = gshift = 0; break;
+    case ev_kind::mouse_down: mouse_press(ev.button); break;
     case ev_kind::drop:
       // One photo is asked about at a time; the others wait their turn.
       if (gpop == "S" || !gwaiting_photos.empty())

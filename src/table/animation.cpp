@@ -62,11 +62,15 @@ bool flight_step() {
 }
 
 // Waits until `ms` have passed since `start`. Input is taken and dropped, so the window
-// stays responsive; a quit request is remembered by the platform for the main loop.
+// stays responsive; the lens still sees its releases, and a quit request is remembered
+// by the platform for the main loop.
 void wait_since(int start, int ms) {
   while (millisecs() - start < ms) {
     event_type ev;
-    if (!poll_event(ev)) delay(1);
+    if (!poll_event(ev))
+      delay(1);
+    else
+      lens_event(ev);
   }
 }
 

@@ -27,6 +27,22 @@ void lens_hold(int hand, bool down) {
   glens = glens_held != 0 ? 1 : 0;
 }
 
+void lens_event(const event_type& ev) {
+  switch (ev.kind) {
+    case ev_kind::key_down:
+    case ev_kind::key_up:
+      if (ev.key == key_space) lens_hold(lens_key, ev.kind == ev_kind::key_down);
+      break;
+    case ev_kind::mouse_down:
+    case ev_kind::mouse_up:
+      if (ev.button == 3) lens_hold(lens_button, ev.kind == ev_kind::mouse_down);
+      break;
+    case ev_kind::wheel: lens_wheel(ev.wheel); break;
+    case ev_kind::focus_lost: lens_hold(lens_button | lens_key, false); break;
+    default: break;
+  }
+}
+
 void lens_wheel(int notches) {
   if (glens != 1 || notches == 0) return;
   glens_power = std::clamp(glens_power + notches * lens_power_step, lens_power_least,

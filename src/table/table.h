@@ -112,6 +112,11 @@ constexpr int lens_power_least = 15, lens_power_most = 40, lens_power_step = 5;
 constexpr int lens_power_default = 20;
 // The middle button or the lens key went down (or up); the lens shows while either is.
 void lens_hold(int hand, bool down);
+// What an event does to the lens: Space and the middle button hold it up, the wheel
+// sets its power, and the window losing the keyboard lets it go (a release it will
+// never see). Every loop that takes events passes them here, the waits that drop the
+// rest of their input too, so no release is lost and no lens is left up.
+void lens_event(const event_type& ev);
 // The wheel turned while the lens shows: each notch away half a power more, within
 // the bounds; nothing while it does not show.
 void lens_wheel(int notches);

@@ -98,6 +98,7 @@ int zoom() {
     for (;;) {
       event_type ev;
       while (!stop && poll_event(ev)) {
+        lens_event(ev);
         if (ev.kind == ev_kind::mouse_down && ev.button == 1) stop = true;
         if ((ev.kind == ev_kind::key_down && ev.key == key_escape) || ev.kind == ev_kind::quit) {
           ended = 1;
