@@ -142,6 +142,13 @@ if(NOT top MATCHES "^quarvel \\(${VERSION}\\) ")
   message(SEND_ERROR "packaging/changelog begins \"${top}\", not with version ${VERSION}")
 endif()
 
+# The game says the version the package carries: core.h keeps its own copy of it.
+execute_process(COMMAND ${tree}/usr/games/quarvel --version OUTPUT_VARIABLE said
+  ERROR_VARIABLE said TIMEOUT 20)
+if(NOT said STREQUAL "quarvel ${VERSION}\n")
+  message(SEND_ERROR "quarvel --version says \"${said}\"; the package is version ${VERSION}")
+endif()
+
 # The unpacked game, from usr/games/ with its data in ../share/quarvel/, as installed.
 file(MAKE_DIRECTORY ${out}/home)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env HOME=${out}/home --unset=XDG_DATA_HOME
