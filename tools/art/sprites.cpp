@@ -241,7 +241,9 @@ bool make_app_icons(const std::string& dir, std::string& why) {
     const std::string folder = dir + "hicolor/" + sz + "x" + sz + "/apps";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (!save_png(cv, alpha_rule::masked, folder + "/quarvel.png", why)) return false;
+    // Named by the application's id, the name the desktop entry and software centres ask for.
+    if (!save_png(cv, alpha_rule::masked, folder + "/io.github.vellmoor.Quarvel.png", why))
+      return false;
   }
   return true;
 }
