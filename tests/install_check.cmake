@@ -13,9 +13,12 @@ set(expected
   bin/quarvel bin/quarvel-cut
   share/quarvel/jigsaws/0000kelpo/pieces.txt share/quarvel/jigsaws/9995market1/tn.png
   share/quarvel/images/pointer.bmp share/quarvel/fonts/Tahoma.ttf share/quarvel/sounds/music.ogg
-  share/applications/${app}.desktop share/metainfo/${app}.metainfo.xml)
+  share/applications/${app}.desktop share/metainfo/${app}.metainfo.xml
+  share/icons/hicolor/scalable/apps/${app}.svg
+  share/man/man6/quarvel.6.gz share/man/man1/quarvel-cut.1.gz
+  share/doc/quarvel/copyright)
 foreach(size 16 24 32 48 64 128 256)
-  list(APPEND expected share/icons/hicolor/${size}x${size}/apps/quarvel.png)
+  list(APPEND expected share/icons/hicolor/${size}x${size}/apps/${app}.png)
 endforeach()
 foreach(f ${expected})
   if(NOT EXISTS ${PREFIX}/${f})
@@ -44,11 +47,30 @@ if(DESKTOP_VALIDATE)
 else()
   message(STATUS "desktop-file-validate is not installed: the desktop entry was not checked")
 endif()
+# The desktop entry names the icon the install put in place.
+file(STRINGS ${PREFIX}/share/applications/${app}.desktop icon_line REGEX "^Icon=")
+if(NOT icon_line STREQUAL "Icon=${app}")
+  message(FATAL_ERROR "the desktop entry's ${icon_line} is not the installed icon ${app}")
+endif()
+
+# The newest release the metainfo names is this version; a version raised without its
+# release entry would show the software centres the old one.
+file(READ ${PREFIX}/share/metainfo/${app}.metainfo.xml metainfo)
+if(NOT metainfo MATCHES "<releases>[ \n]*<release version=\"([^\"]+)\"")
+  message(FATAL_ERROR "the metainfo lists no release")
+elseif(NOT CMAKE_MATCH_1 STREQUAL VERSION)
+  message(FATAL_ERROR "the metainfo's newest release is ${CMAKE_MATCH_1}, the game is ${VERSION}")
+endif()
+
 find_program(APPSTREAMCLI appstreamcli)
 if(APPSTREAMCLI)
-  execute_process(COMMAND ${APPSTREAMCLI} validate --no-net ${PREFIX}/share/metainfo/${app}.metainfo.xml
+  # Pedantic, so that every hint shows; the one kept is the capital Q of the id, which
+  # the desktop entry's, the icons' and the metainfo's file names all carry.
+  execute_process(COMMAND ${APPSTREAMCLI} validate --no-net --pedantic --no-color
+    ${PREFIX}/share/metainfo/${app}.metainfo.xml
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT rc EQUAL 0)
+  string(REGEX REPLACE "P: ${app}:[0-9]+: cid-contains-uppercase-letter ${app}\n" "" rest "${out}")
+  if(NOT rc EQUAL 0 OR rest MATCHES "(^|\n)[EWIP]: ")
     message(FATAL_ERROR "appstreamcli validate: ${out}")
   endif()
 else()
