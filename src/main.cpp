@@ -15,6 +15,7 @@
 
 #include "app/app.h"
 #include "core/core.h"
+#include "core/tr.h"
 #include "platform/headless.h"
 #include "puzzle/puzzle.h"
 
@@ -46,7 +47,8 @@ static int check_start() {
   return status;
 }
 
-static const char usage[] =
+// TRANSLATORS: quarvel --help. Keep the options as they are; align the columns anew.
+static const char usage[] = N_(
     "Usage: quarvel [PHOTO...]\n"
     "Assemble jigsaw puzzles. Each PHOTO (JPEG, PNG, WebP or HEIC) becomes a jigsaw in\n"
     "your library, in the number of pieces you choose for it, and the first one is\n"
@@ -54,14 +56,14 @@ static const char usage[] =
     "\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
-    "  --check    start without a window and check the game reaches its table\n";
+    "  --check    start without a window and check the game reaches its table\n");
 
 // Why `path` can't be opened as a photo, "" when it can: it must be a regular file the
 // player may read. What is in it is the cutter's to judge, as for a drop.
 static std::string unreadable(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
-  if (!S_ISREG(st.st_mode)) return "not a file";
+  if (!S_ISREG(st.st_mode)) return _("not a file");
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::strerror(errno);
   ::close(fd);
@@ -69,13 +71,17 @@ static std::string unreadable(const std::string& path) {
 }
 
 int main(int argc, char** argv) {
+  // --help and the command line's complaints come before the game starts, in the
+  // player's language too. (--check's own report stays English: installers and CI read
+  // it.)
+  language_start(data_folder());
   if (argc == 2 && std::strcmp(argv[1], "--check") == 0) return check_start();
   std::vector<std::string> photos;
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (!options_end && a == "--help") {
-      fputs(usage, stdout);
+      fputs(_(usage), stdout);
       return 0;
     }
     if (!options_end && a == "--version") {
@@ -87,18 +93,18 @@ int main(int argc, char** argv) {
       continue;
     }
     if (!options_end && a.size() > 1 && a[0] == '-') {
-      fprintf(stderr, "quarvel: unknown option %s\nTry 'quarvel --help'.\n", a.c_str());
+      fprintf(stderr, _("quarvel: unknown option %s\nTry 'quarvel --help'.\n"), a.c_str());
       return 2;
     }
     if (const std::string why = unreadable(a); !why.empty()) {
-      fprintf(stderr, "quarvel: can't read %s: %s\n", a.c_str(), why.c_str());
+      fprintf(stderr, _("quarvel: can't read %s: %s\n"), a.c_str(), why.c_str());
       return 2;
     }
     photos.push_back(a);
   }
   std::string why;
   if (!platform_init(backend_kind::desktop, why)) {
-    fprintf(stderr, "Quarvel: can't start: %s\n", why.c_str());
+    fprintf(stderr, _("Quarvel: can't start: %s\n"), why.c_str());
     return 1;
   }
   const int status = startup();

@@ -34,6 +34,20 @@ struct region_type {
 
 }  // namespace
 
+// The data folder's own pictures first, then each language's worded ones, which keep
+// every region the game tests exactly where the English pictures have it.
+static std::vector<std::string> picture_folders() {
+  std::vector<std::string> out{""};
+  std::error_code ec;
+  std::vector<std::string> languages;
+  for (const auto& e : std::filesystem::directory_iterator(k_data + "locale", ec))
+    if (std::filesystem::is_directory(e.path() / "images", ec))
+      languages.push_back("locale/" + e.path().filename().string() + "/");
+  std::sort(languages.begin(), languages.end());
+  out.insert(out.end(), languages.begin(), languages.end());
+  return out;
+}
+
 static pixmap_type load_png_file(const std::string& name) {
   pixmap_type pm;
   std::string why;
@@ -129,8 +143,17 @@ TEST(art_popups, each_button_lies_on_its_click_region) {
       {"images/quick_pick.png", {154, 68, 239, 99}},  {"images/do_new.png", {154, 68, 239, 99}},
       {"images/fetch.png", {154, 68, 239, 99}},
   };
+  for (const std::string& folder : picture_folders())
   for (const auto& p : popups) {
-    pixmap_type pm = load_png_file(p.file);
+    SCOPED_TRACE(folder);
+    pixmap_type pm = load_png_file(folder + p.file);
+    // The game centres a pop-up by its picture's size: another size would move the
+    // button off the region the game tests.
+    if (!folder.empty()) {
+      pixmap_type english = load_png_file(p.file);
+      EXPECT_EQ(pm.w, english.w) << p.file;
+      EXPECT_EQ(pm.h, english.h) << p.file;
+    }
     ASSERT_GT(pm.w, 0) << p.file;
     EXPECT_LE(pm.w, 800) << p.file;
     EXPECT_LE(pm.h, 600) << p.file;
@@ -153,9 +176,15 @@ TEST(art_help, rows_sit_on_the_hotspots) {
       {"images/help3.png", "DFHKLQS-", 16, 4},
       {"images/help4.png", "ADFHKLNQSU-", 16, 6},
   };
+  for (const std::string& folder : picture_folders())
   for (const auto& s : sheets) {
-    SCOPED_TRACE(s.file);
-    pixmap_type pm = load_png_file(s.file);
+    SCOPED_TRACE(folder + s.file);
+    pixmap_type pm = load_png_file(folder + s.file);
+    if (!folder.empty()) {
+      pixmap_type english = load_png_file(s.file);
+      EXPECT_EQ(pm.w, english.w);
+      EXPECT_EQ(pm.h, english.h);
+    }
     int n = static_cast<int>(std::string(s.letters).size());
     int col2 = n - s.in_col1;
     int rows = std::max(s.in_col1, col2);
@@ -187,15 +216,24 @@ TEST(art_help, rows_sit_on_the_hotspots) {
 }
 
 TEST(art_preferences, buttons_on_their_regions_and_answer_spots_free) {
-  pixmap_type pm = load_png_file("images/prefer.png");
+  for (const std::string& folder : picture_folders()) {
+  SCOPED_TRACE(folder);
+  pixmap_type pm = load_png_file(folder + "images/prefer.png");
   ASSERT_GT(pm.w, 0);
   EXPECT_LE(pm.w, 800);
   EXPECT_LE(pm.h, 600);
   expect_button_on(pm, {202, 443, 256, 476}, "accept");
   expect_button_on(pm, {273, 443, 348, 476}, "cancel");
 
-  pixmap_type yes = load_png_file("images/yes.png");
-  pixmap_type no = load_png_file("images/no.png");
+  pixmap_type yes = load_png_file(folder + "images/yes.png");
+  pixmap_type no = load_png_file(folder + "images/no.png");
+  if (!folder.empty()) {
+    pixmap_type english = load_png_file("images/prefer.png");
+    EXPECT_EQ(pm.w, english.w);
+    EXPECT_EQ(pm.h, english.h);
+    EXPECT_EQ(yes.w, load_png_file("images/yes.png").w);
+    EXPECT_EQ(no.h, load_png_file("images/no.png").h);
+  }
   ASSERT_GT(yes.w, 0);
   ASSERT_GT(no.h, 0);
   const int offsets[7] = {44, 100, 156, 212, 268, 324, 380};
@@ -214,6 +252,7 @@ TEST(art_preferences, buttons_on_their_regions_and_answer_spots_free) {
     }
     EXPECT_GT(ink_count(pm, 16, top, 390, top + 36), 100) << "label of row " << row + 1;
     EXPECT_EQ(ink_count(pm, 392, top - 4, pm.w - 3, top + 40), 0) << "row " << row + 1;
+  }
   }
 }
 
@@ -438,7 +477,9 @@ TEST(art_sounds, music_is_one_to_three_minutes_of_stereo) {
 // The data folder must be reproducible: a second run writes the same bytes.
 TEST(art_output, a_second_run_writes_identical_files) {
   auto out = std::filesystem::temp_directory_path() / ("quarvel-art-" + std::to_string(getpid()));
-  std::string cmd = std::string("\"") + QV_ART_TOOL + "\" \"" + out.string() + "\"";
+  // The same fonts and catalogues as the build's run, so every language is drawn again.
+  std::string cmd = std::string("\"") + QV_ART_TOOL + "\" \"" + out.string() + "\" \"" +
+                    QV_FONT_DIR + "\" \"" + k_data + "locale\"";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   int compared = 0;
   for (const auto& e : std::filesystem::recursive_directory_iterator(out)) {

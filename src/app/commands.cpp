@@ -11,6 +11,7 @@
 #include "puzzle/puzzle.h"
 #include "table/table.h"
 #include "ui/ui.h"
+#include "core/tr.h"
 
 namespace qv {
 
@@ -199,7 +200,7 @@ void go(const command_type&, origin) {
 }
 void mark_page() { mark_all(1); }
 void unmark_page() { mark_all(0); }
-void maker() { gmessage = gtitle + " from " + maker_address; }
+void maker() { gmessage = text_f(_("%s from %s"), gtitle.c_str(), maker_address); }
 void control_down() { gcontrol = 1; }
 void shift_down() { gshift = 1; }
 

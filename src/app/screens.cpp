@@ -7,6 +7,7 @@
 #include "puzzle/puzzle.h"
 #include "table/table.h"
 #include "ui/ui.h"
+#include "core/tr.h"
 
 namespace qv {
 
@@ -15,7 +16,7 @@ namespace {
 void end_of_animation() {
   flight_ended();
   if (gstart == 0) {
-    if (gname == "4975red_mixer") flash("You have just completed QV number 1000!");
+    if (gname == "4975red_mixer") flash(_("You have just completed QV number 1000!"));
     gstate = game_state::jigsaw;
     return;
   }

@@ -9,6 +9,7 @@
 #include "library/library.h"
 #include "puzzle/puzzle.h"
 #include "ui/ui.h"
+#include "core/tr.h"
 
 namespace qv {
 
@@ -33,7 +34,7 @@ void mac_files_666(const std::string& dir) {
   bool ok = false;
   const std::vector<std::string> names = list_dir(dir, ok);
   if (!ok) {
-    error_exit("Can't open " + dir);
+    error_exit(text_f(_("Can't open %s"), dir.c_str()));
     return;
   }
   for (const std::string& name : names)
@@ -86,6 +87,9 @@ void init() {
 }
 
 int startup() {
+  // Every word from here on, the early reports on the folders included, is the player's
+  // language's.
+  language_start(data_folder());
   gver = game_version;
   gtitle = "Quarvel v" + gver;
   const char* home = getenv("HOME");
@@ -127,7 +131,7 @@ int startup() {
     graphics_set(800, 600);
   }
   if (!gdisplay_why.empty()) {
-    fprintf(stderr, "Quarvel: can't open the display: %s\n", gdisplay_why.c_str());
+    fprintf(stderr, _("Quarvel: can't open the display: %s\n"), gdisplay_why.c_str());
     return 1;
   }
   hide_pointer();
@@ -145,7 +149,7 @@ int startup() {
   // Without its data the game has nothing to show: a black screen waiting for nothing.
   // It says where it looked and ends.
   if (!is_dir(gdata + "images") || !is_dir(gdata + "jigsaws")) {
-    const std::string m = "The data folder is missing: it was looked for at " + gdata;
+    const std::string m = text_f(_("The data folder is missing: it was looked for at %s"), gdata.c_str());
     fprintf(stderr, "Quarvel: %s\n", m.c_str());
     error_exit(m);
     return 1;
@@ -156,14 +160,14 @@ int startup() {
 
   gpointer = load_image(gdata + "images/pointer.bmp", IMG_MASKED | IMG_FILTERED);
   gwhite = load_image(gdata + "images/white.bmp", IMG_PLAIN);
-  gexit_img = load_image(gdata + "images/exit.png", IMG_PLAIN);
+  gexit_img = load_image(language_file("images/exit.png"), IMG_PLAIN);
   gbox_img = load_image(gdata + "images/box.png", IMG_MASKED | IMG_FILTERED);
   gboxf_img = load_image(gdata + "images/boxf.png", IMG_MASKED | IMG_FILTERED);
-  greload_img = load_image(gdata + "images/reload.png", IMG_PLAIN);
-  gjigsaw_img = load_image(gdata + "images/jigsaw.png", IMG_PLAIN);
-  gquick_pick_img = load_image(gdata + "images/quick_pick.png", IMG_PLAIN);
-  gfetch_img = load_image(gdata + "images/fetch.png", IMG_PLAIN);
-  gdo_new_img = load_image(gdata + "images/do_new.png", IMG_PLAIN);
+  greload_img = load_image(language_file("images/reload.png"), IMG_PLAIN);
+  gjigsaw_img = load_image(language_file("images/jigsaw.png"), IMG_PLAIN);
+  gquick_pick_img = load_image(language_file("images/quick_pick.png"), IMG_PLAIN);
+  gfetch_img = load_image(language_file("images/fetch.png"), IMG_PLAIN);
+  gdo_new_img = load_image(language_file("images/do_new.png"), IMG_PLAIN);
 
   start_timer(50);
   gfont1 = load_font(gdata + "fonts/Tahoma.ttf", 22);

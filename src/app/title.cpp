@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "library/library.h"
 #include "puzzle/puzzle.h"
+#include "core/tr.h"
 
 namespace qv {
 
@@ -54,7 +55,9 @@ void show_title() {
   }
   char buf[640];
   size_t n = static_cast<size_t>(
-      std::max(0, snprintf(buf, sizeof buf, "Quarvel \u2014 %s \u2014 %d%%", gname.c_str(), now.share)));
+      std::max(0, // TRANSLATORS: the window's title while a jigsaw is played: its name and the share
+          // of it joined.
+          snprintf(buf, sizeof buf, _("Quarvel \u2014 %s \u2014 %d%%"), gname.c_str(), now.share)));
   if (n >= sizeof buf) n = sizeof buf - 1;  // a name longer than any folder's
   if (now.second >= 0 && n + 40 < sizeof buf) {
     n += static_cast<size_t>(snprintf(buf + n, sizeof buf - n, " \u2014 "));

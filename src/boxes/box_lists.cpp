@@ -4,6 +4,7 @@
 #include "boxes/boxes.h"
 #include "core/core.h"
 #include "table/table.h"
+#include "core/tr.h"
 
 namespace qv {
 
@@ -168,7 +169,7 @@ void box_display() {
   draw_rect(4, 6, 63, 29);
   set_font(gfont1);
   set_color(255, 255, 255);
-  text_aa("Box " + std::to_string(b), 8, 5, 0, 0, 1);
+  text_aa(text_f(_("Box %d"), b), 8, 5, 0, 0, 1);
 
   set_color(255, 255, 255);
   set_alpha(1);

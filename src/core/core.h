@@ -4,6 +4,7 @@
 // use it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,22 @@ constexpr unsigned save_dir_mode = 0700;
 void ensure_dir(const std::string& path, unsigned mode);
 // Where the data folder is for this platform (or gdata_override), ending with "/".
 std::string data_folder();
+
+// ---- the player's language
+// The language the words and the worded pictures are in: "" for English, the original
+// and the fallback, else a folder name under the data folder's locale/ ("de", "pt_BR").
+extern std::string glanguage;
+// Which language the environment asks for, among those `have` says are shipped: the
+// first of LANGUAGE's list, else LC_ALL, else LC_MESSAGES, else LANG, each tried as
+// "ll_CC" and then "ll". English ("en", "C", "POSIX") and anything not shipped give "".
+std::string choose_language(const std::function<std::string(const char* name)>& env,
+                            const std::function<bool(const std::string& language)>& have);
+// Sets the locale from the environment, chooses the language among the catalogues in
+// data + "locale/" and points gettext at them. Called again, it chooses afresh.
+void language_start(const std::string& data);
+// The worded picture `rel` ("images/help0.png") in the chosen language when the data
+// folder has one, else the English picture.
+std::string language_file(const std::string& rel);
 
 // ---- the game's pictures loaded at start-up (nullptr until then, or when missing)
 extern image gpointer;                      // the pointer, drawn over everything

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/core.h"
+#include "core/tr.h"
 
 namespace qv {
 
@@ -125,7 +126,7 @@ void please_wait(const std::string& t) {
 
 void start_message() {
   if (ghelp_popup == 1 && gstart_message == 1)
-    message("press H at any time for Help", 0, 0.5f);
+    message(_("press H at any time for Help"), 0, 0.5f);
 }
 
 namespace {
@@ -142,7 +143,7 @@ void error_exit(const std::string& text) {
     gearly_errors.push_back(text);
     return;
   }
-  const std::string m = text + " - press any key";
+  const std::string m = text_f(_("%s - press any key"), text.c_str());
   reset_viewport();
   set_cls_color(0, 0, 0);
   cls();

@@ -1,6 +1,7 @@
 // Places: the game's names, the data folder, the player's save folder with the folders
 // on the way to it, and the pictures loaded at start-up that every layer draws.
 #include "core/core.h"
+#include "core/tr.h"
 
 namespace qv {
 
@@ -22,7 +23,7 @@ void ensure_dir(const std::string& path, unsigned mode) {
   if (is_dir(path)) return;
   create_dir(path);
   set_mode(path, mode);
-  if (!is_dir(path)) error_exit("Unable to access " + path);
+  if (!is_dir(path)) error_exit(text_f(_("Unable to access %s"), path.c_str()));
 }
 
 namespace {
@@ -43,7 +44,7 @@ bool make_parents(const std::string& path) {
     const bool home_or_above = home.empty() || home[0] != '/' || home == part ||
                                home.rfind(part + "/", 0) == 0;
     if (home_or_above || !create_dir(part)) {
-      error_exit("Unable to access " + part);
+      error_exit(text_f(_("Unable to access %s"), part.c_str()));
       return false;
     }
     set_mode(part, 0700);

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "core/core.h"
+#include "core/tr.h"
 
 namespace qv {
 
@@ -44,7 +45,7 @@ int save_prefer() {
   if (gbgd_save != 0)
     for (int v : {gred, green, gblue}) lines.push_back(std::to_string(v));
   if (!write_lines(path, lines)) {
-    error_exit("Unable to save to " + path);
+    error_exit(text_f(_("Unable to save to %s"), path.c_str()));
     return 0;
   }
   // Accepting with one colour kept keeps the colour the table has now.

@@ -9,6 +9,7 @@
 #include "cut/cut.h"
 #include "library/library.h"
 #include "puzzle/puzzle.h"
+#include "core/tr.h"
 
 namespace qv {
 
@@ -50,7 +51,7 @@ struct browser {
   void (*init)();              // builds the list, shown from page 1
   page_geometry window, full;  // the grid in each size
   std::string (*thumbnail_path)(const std::string& name);
-  const char* heading;  // before "Page n of m"
+  const char* heading;  // before "Page n of m", untranslated; "" for none
   bool badges;          // marks the entries that have a saved game
   // What the caption tells of an entry, its facts read from its files when not yet.
   std::string (*caption)(tn3_type& e);
@@ -63,7 +64,7 @@ std::string library_caption(tn3_type& e) {
   if (!e.told) e.pieces = folder_piece_count(jigsaw_dir(e.qv));
   e.told = 1;
   if (e.pieces == 0) return e.qv;
-  return e.qv + caption_gap + std::to_string(e.pieces) + (e.pieces == 1 ? " piece" : " pieces");
+  return e.qv + caption_gap + text_f(tr_n("%d piece", "%d pieces", static_cast<unsigned long>(e.pieces)), e.pieces);
 }
 
 std::string saved_caption(tn3_type& e) {
@@ -71,8 +72,8 @@ std::string saved_caption(tn3_type& e) {
   e.told = 1;
   std::string t = e.qv;
   const std::string when = e.saved_at >= 0 ? date_text(e.saved_at) : "";
-  if (!when.empty()) t += caption_gap + ("saved " + when);
-  if (e.done >= 0) t += caption_gap + (std::to_string(e.done) + "% done");
+  if (!when.empty()) t += caption_gap + text_f(_("saved %s"), when.c_str());
+  if (e.done >= 0) t += caption_gap + text_f(_("%d%% done"), e.done);
   return t;
 }
 
@@ -84,7 +85,7 @@ browser library{gnew_list, gnew_failed, gnew_page, gnew_last, gnew_last_page, ne
 browser saves{gload_list, gload_failed, gload_page, gload_last, gload_last_page, load_init,
               {4, 3, 8, 66, 196, 149, 0.73f}, {5, 4, 23, 66, 196, 149, 0.73f},
               [](const std::string& name) { return gsave_dir + name + ".png"; },
-              "Saved Jigsaws    ", false, saved_caption};
+              N_("Saved Jigsaws"), false, saved_caption};
 
 const page_geometry& geometry(const browser& b) { return gfull_screen ? b.full : b.window; }
 
@@ -254,7 +255,7 @@ void fill_list(browser& b, const std::vector<std::string>& names) {
 void change_page(int& page, int to) {
   if (to == page) return;
   page = to;
-  please_wait("please wait");
+  please_wait(_("please wait"));
 }
 
 struct rgb {
@@ -268,7 +269,7 @@ void display(browser& b, rgb c, bool cross, game_state state) {
   set_cls_color(c.r, c.g, c.b);
   cls();
   if (b.page == 0) {
-    please_wait("please wait");
+    please_wait(_("please wait"));
     b.init();
     cls();
   }
@@ -348,15 +349,18 @@ std::string browse_label() {
 }
 
 std::string date_text(long long seconds) {
-  static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  // TRANSLATORS: the months, shortened, in the dates of the saved jigsaws' captions.
+  static const char* const months[] = {N_("Jan"), N_("Feb"), N_("Mar"), N_("Apr"),
+                                       N_("May"), N_("Jun"), N_("Jul"), N_("Aug"),
+                                       N_("Sep"), N_("Oct"), N_("Nov"), N_("Dec")};
   const std::time_t t = static_cast<std::time_t>(seconds);
   std::tm local{};
   // The month by name and the year in full: "03/04" reads two ways, "3 Apr 2026" one.
-  // The names are the game's own, not the locale's, like every other word it shows.
+  // The names are the game's own catalogue's, not the locale's, like every other word it
+  // shows.
   if (!localtime_r(&t, &local) || local.tm_mon < 0 || local.tm_mon > 11) return "";
   char text[64];
-  std::snprintf(text, sizeof text, "%d %s %d %02d:%02d", local.tm_mday, months[local.tm_mon],
+  std::snprintf(text, sizeof text, "%d %s %d %02d:%02d", local.tm_mday, _(months[local.tm_mon]),
                 local.tm_year + 1900, local.tm_hour, local.tm_min);
   return text;
 }
@@ -409,16 +413,21 @@ int try_arrow() {
     if (hit == 4) page = std::max(pages, 1);
   }
   // Even a click on a hidden arrow is taken, so it never reaches the table.
-  please_wait("please wait");
+  please_wait(_("please wait"));
   return 1;
 }
 
 std::string heading_text(game_state state) {
   const browser& b = state == game_state::load1 ? saves : library;
-  std::string t = b.heading + ("Page " + std::to_string(b.page) + " of " +
-                               std::to_string(b.last_page));
+  // The library's heading is the page count alone; a named browser's name stands
+  // clear of it by four spaces.
+  std::string t = *b.heading ? std::string(_(b.heading)) + "    " : std::string();
+  t += text_f(_("Page %d of %d"), b.page, b.last_page);
   const int k = state == game_state::delete1 ? marked_count() : 0;
-  if (k > 0) t += "   Press K to Kill " + std::to_string(k) + " jigsaw" + (k == 1 ? "" : "s");
+  if (k > 0)
+    t += text_f(tr_n("   Press K to Kill %d jigsaw", "   Press K to Kill %d jigsaws",
+                     static_cast<unsigned long>(k)),
+                k);
   return t;
 }
 

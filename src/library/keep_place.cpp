@@ -4,6 +4,7 @@
 #include "core/core.h"
 #include "library/library.h"
 #include "puzzle/puzzle.h"
+#include "core/tr.h"
 
 namespace qv {
 
@@ -63,7 +64,7 @@ void keep_place_at_rest() {
   // until a save gets through again.
   if (const std::string failed = background_failure(); !failed.empty()) {
     gkept_lines.clear();
-    if (!grest_failed) error_exit("Unable to save to " + failed);
+    if (!grest_failed) error_exit(text_f(_("Unable to save to %s"), failed.c_str()));
     grest_failed = glast_rest_failed = 1;
   }
   const int now = millisecs();

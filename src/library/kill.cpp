@@ -3,6 +3,7 @@
 #include "core/core.h"
 #include "library/library.h"
 #include "puzzle/puzzle.h"
+#include "core/tr.h"
 
 namespace qv {
 
@@ -24,7 +25,7 @@ int delete_saved(const std::string& file) {
   if (!in_save_dir(file)) return 1;
   // Unlinking never follows a link, and it refuses a folder that has the name.
   if (delete_file(gsave_dir + file)) return 1;
-  error_exit("Unable to delete " + gsave_dir + file);
+  error_exit(text_f(_("Unable to delete %s"), (gsave_dir + file).c_str()));
   return 0;
 }
 
@@ -46,8 +47,10 @@ void delete_k() {
     gstate = game_state::jigsaw;
     return;
   }
-  message("Killing " + std::to_string(k) + " jigsaw" + (k == 1 ? "" : "s") + " - please wait", 0,
-          0.5f);
+  message(text_f(tr_n("Killing %d jigsaw - please wait", "Killing %d jigsaws - please wait",
+                      static_cast<unsigned long>(k)),
+                 k),
+          0, 0.5f);
   present();
   gkilled = 0;
   for (size_t i = 1; i < gnew_list.size(); ++i)
@@ -71,7 +74,7 @@ void delete0(const std::string& name) {
   // Only a plain name stays inside the library; the built-in jigsaw is never killed,
   // whatever marks it.
   if (!plain_name(name) || name == "0000kelpo") {
-    error_exit("Unable to delete " + folder);
+    error_exit(text_f(_("Unable to delete %s"), folder.c_str()));
     return;
   }
   // The jigsaw goes from whichever library holds it, the player's or the game's, out of
@@ -80,7 +83,7 @@ void delete0(const std::string& name) {
   // player can't write to refuses the rename, and nothing of the jigsaw is lost. A
   // library entry that is a link is removed as a link; what it points at stays.
   if (!delete_tree_whole(folder)) {
-    error_exit("Unable to delete " + folder);
+    error_exit(text_f(_("Unable to delete %s"), folder.c_str()));
     return;
   }
   ++gkilled;

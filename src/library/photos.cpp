@@ -8,6 +8,7 @@
 #include "cut/cut.h"
 #include "library/library.h"
 #include "puzzle/puzzle.h"
+#include "core/tr.h"
 
 namespace qv {
 
@@ -72,8 +73,7 @@ int decode_photo(const std::string& path, photo_offer_type& offer, std::string& 
   }
   offer.counts = photo_counts(picture.w, picture.h);
   if (offer.counts.empty()) {
-    why = "the picture is too small (" + std::to_string(picture.w) + " x " +
-          std::to_string(picture.h) + ")";
+    why = text_f(_("the picture is too small (%d x %d)"), picture.w, picture.h);
     return 0;
   }
   const cut_frame& frame = cut_frame_for(picture.w, picture.h);
@@ -116,7 +116,7 @@ bool photo_welcome() {
 
 void drop_photo(const std::string& path) {
   if (!photo_welcome()) {
-    gmessage = "Drop the photo on the table to make a jigsaw of it";
+    gmessage = _("Drop the photo on the table to make a jigsaw of it");
     return;
   }
   offer_photo(path, true);
@@ -124,18 +124,18 @@ void drop_photo(const std::string& path) {
 
 bool offer_photo(const std::string& path, bool start) {
   cancel_photo();
-  please_wait("please wait");
+  please_wait(_("please wait"));
   photo_offer_type offer;
   std::string why;
   const int decoded = decode_photo(path, offer, why);
   if (decoded < 0) {
     // The player stopped it: that needs no report to wait on, only a word that it is off.
-    gmessage = "Photo not made";
+    gmessage = _("Photo not made");
     return false;
   }
   if (decoded == 0) {
     // The jigsaw on the table, and the screen the player was on, stay as they were.
-    error_exit("Can't make a jigsaw of " + cut_file_stem(path) + ": " + why);
+    error_exit(text_f(_("Can't make a jigsaw of %s: %s"), cut_file_stem(path).c_str(), why.c_str()));
     return false;
   }
   static int offers = 0;
@@ -161,7 +161,7 @@ std::string choose_photo_size(int pieces) {
     gphoto_size = pieces;
     write_lines(photo_size_file(), {std::to_string(pieces)});
   }
-  please_wait("please wait");
+  please_wait(_("please wait"));
   bool stopped = false;
   const cut_cancel cancelled = [&] { return stopped || (stopped = busy_escape()); };
   std::string why;
@@ -171,7 +171,7 @@ std::string choose_photo_size(int pieces) {
   opt.pieces = pieces;
   opt.seed = static_cast<uint32_t>(millisecs());
   if (!is_dir(library) && !(create_dir(library) && set_mode(library, 0700))) {
-    why = "can't make the folder " + library;
+    why = text_f(_("can't make the folder %s"), library.c_str());
     // Cut beside the library and renamed into place: a failure (a full disk) leaves no
     // half-made jigsaw behind.
   } else if (cut_jigsaw(offer.picture, library + name, opt, why, cancelled)) {
@@ -180,9 +180,9 @@ std::string choose_photo_size(int pieces) {
     return name;
   }
   if (stopped)
-    gmessage = "Photo not made";
+    gmessage = _("Photo not made");
   else
-    error_exit("Can't make a jigsaw of " + cut_file_stem(offer.path) + ": " + why);
+    error_exit(text_f(_("Can't make a jigsaw of %s: %s"), cut_file_stem(offer.path).c_str(), why.c_str()));
   return "";
 }
 

@@ -13,6 +13,7 @@
 #include "core/core.h"
 #include "library/library.h"
 #include "puzzle/puzzle.h"
+#include "core/tr.h"
 
 namespace qv {
 
@@ -156,7 +157,7 @@ void fetch_play_times() {
 
 void toggle_show_time() {
   gshow_time = 1 - gshow_time;
-  gmessage = gshow_time ? "The time is shown in the window's title" : "The time is hidden";
+  gmessage = gshow_time ? _("The time is shown in the window's title") : _("The time is hidden");
   write_lines(gsave_dir + show_time_file, {std::to_string(gshow_time)}, times_file_mode);
 }
 
@@ -226,16 +227,16 @@ void keep_play_time() {
 void play_time_finished() {
   close_stretch(millisecs(), -1);
   const long long ms = gcounted;
-  gfinish_note = "Finished in " + time_text(ms);
+  gfinish_note = text_f(_("Finished in %s"), time_text(ms).c_str());
   if (!plain_name(gname)) return;
   kept_time& t = kept()[gname];
   const long long before = t.best;
   t.time = ms;
   if (before < 0 || ms < before) {
     t.best = ms;
-    gfinish_note += " \u2014 a new best!";
+    gfinish_note += _(" \u2014 a new best!");
   } else {
-    gfinish_note += " \u2014 best " + time_text(before);
+    gfinish_note += text_f(_(" \u2014 best %s"), time_text(before).c_str());
   }
   write_kept_later();
 }

@@ -8,6 +8,7 @@
 #include "library/library.h"
 #include "puzzle/puzzle.h"
 #include "table/table.h"
+#include "core/tr.h"
 
 namespace qv {
 
@@ -55,11 +56,11 @@ bool is_number(const std::string& s) {
 int read_saved(const std::string& path, int tot, saved_type& s) {
   std::vector<std::string> lines;
   if (!read_lines(path, lines, max_saved_bytes)) {
-    error_exit("Unable to access " + path);
+    error_exit(text_f(_("Unable to access %s"), path.c_str()));
     return 0;
   }
   auto refuse = [&](const std::string& why) {
-    error_exit("can't use " + path + ": " + why);
+    error_exit(text_f(_("can't use %s: %s"), path.c_str(), why.c_str()));
     return 0;
   };
   const size_t want = 7 * static_cast<size_t>(tot) + 5;
@@ -192,12 +193,13 @@ int library_count(const std::string& name, const std::string& save_path) {
   // Found where starting it finds it: the player's own jigsaws first.
   const std::string dir = jigsaw_dir(name);
   if (!is_dir(dir)) {
-    error_exit("can't use " + save_path + ": its jigsaw " + name + " is no longer in the library");
+    error_exit(text_f(_("can't use %s: its jigsaw %s is no longer in the library"), save_path.c_str(),
+                      name.c_str()));
     return 0;
   }
   std::vector<std::string> lines;
   if (!read_lines(dir + "/pieces.txt", lines)) {
-    error_exit("can't find " + dir + "/pieces.txt");
+    error_exit(text_f(_("can't find %s"), (dir + "/pieces.txt").c_str()));
     return 0;
   }
   const int tot = grid_pieces(line_int(lines.size() > 0 ? lines[0] : std::string()),
@@ -297,7 +299,7 @@ resume_result resume(const std::string& name) {
   background_wait();  // a save still being written is read whole
   const std::string path = saved_path(name);
   if (!plain_name(name)) {
-    error_exit("can't use " + path + ": not the name of a jigsaw");
+    error_exit(text_f(_("can't use %s: not the name of a jigsaw"), path.c_str()));
     return resume_result::no_jigsaw;
   }
   const int tot = library_count(name, path);
@@ -315,7 +317,7 @@ resume_result resume(const std::string& name) {
     // lay positions meant for another cut onto it.
     shuffle();
     for (int b = 1; b <= 5; ++b) gbox_pce_n[b] = 0;
-    error_exit("can't use " + path + ": its jigsaw changed while it was loading");
+    error_exit(text_f(_("can't use %s: its jigsaw changed while it was loading"), path.c_str()));
     place_kept();
     return resume_result::resumed;
   }
@@ -389,10 +391,11 @@ int save_place(int quiet) {
   draw_thumbnail_frame();
   const save_written w = save_now(true);
   if (quiet == 0)
-    for (const std::string& f : w.failed) error_exit("Unable to save to " + f);
+    for (const std::string& f : w.failed) error_exit(text_f(_("Unable to save to %s"), f.c_str()));
   // A quiet save says one thing at most, so it never holds the way out for more
   // than one key.
-  if (quiet == 1 && !w.failed.empty()) error_exit("Unable to save to " + w.failed.front());
+  if (quiet == 1 && !w.failed.empty())
+    error_exit(text_f(_("Unable to save to %s"), w.failed.front().c_str()));
   return w.failed.empty() ? 1 : 0;
 }
 
@@ -411,28 +414,28 @@ void save_place_later() {
 void save1() {
   save_place(0);
   if (!gsaved_both) return;
-  if (gsave == 1) gmessage = "jigsaw saved";
+  if (gsave == 1) gmessage = _("jigsaw saved");
   magic();
 }
 
 int save() {
   const save_written w = save_now(false);
   if (w.failed.empty()) return 1;
-  error_exit("Unable to save to " + w.failed.front());
+  error_exit(text_f(_("Unable to save to %s"), w.failed.front().c_str()));
   return 0;
 }
 
 void load1() {
   load_display();
   if (gload_last == 0) {
-    gmessage = "I can't find any saved jigsaws to load";
+    gmessage = _("I can't find any saved jigsaws to load");
     gstate = game_state::jigsaw;
     return;
   }
   if (gleft_click != 1) return;
   const std::string name = load_which();
   if (!name.empty()) {
-    please_wait("please wait");
+    please_wait(_("please wait"));
     resume(name);
     // Back to the table whether it resumed or kept the jigsaw that was there.
     gstate = game_state::jigsaw;
@@ -456,10 +459,10 @@ void fetch_working_on() {
                      !lines.empty() && plain_name(lines[0]) &&
                      is_dir(jigsaw_dir(lines[0]));
   if (!found) {
-    gmessage = "I can't find any saved jigsaws to fetch";
+    gmessage = _("I can't find any saved jigsaws to fetch");
     return;
   }
-  please_wait("please wait");
+  please_wait(_("please wait"));
   if (resume(lines[0]) == resume_result::resumed) gstate = game_state::jigsaw;
   gleft_click = 0;
 }

@@ -5,6 +5,7 @@
 #include "core/core.h"
 #include "library/library.h"
 #include "puzzle/puzzle.h"
+#include "core/tr.h"
 
 namespace qv {
 
@@ -26,7 +27,7 @@ void reset() {
 }
 
 void reload() {
-  please_wait("please wait");
+  please_wait(_("please wait"));
   reset();  // which stops the music first
   shuffle();
   for (int b = 1; b <= 5; ++b) gbox_pce_n[b] = 0;
@@ -38,7 +39,7 @@ void reload() {
 // list is then rebuilt at its next use, so the vanished jigsaw is not offered again.
 int start_afresh(const std::string& name, int kept_colour) {
   if (!plain_name(name)) {
-    error_exit("can't find " + jigsaw_dir(name));
+    error_exit(text_f(_("can't find %s"), jigsaw_dir(name).c_str()));
     gnew_page = 0;
     return 0;
   }
@@ -88,7 +89,7 @@ void new1() {
   const std::string name = new_which();
   if (!name.empty()) {
     gleft_click = 0;
-    please_wait("please wait");
+    please_wait(_("please wait"));
     start_jigsaw(name, 1);  // on failure the browser stays, its list rebuilt
   } else if (try_arrow()) {
     gleft_click = 0;
@@ -100,7 +101,7 @@ void quick_pick() {
   // A list that a kill (or a failed start) marked unbuilt is built again: a killed
   // jigsaw must never be drawn.
   if (gnew_last == 0 || gnew_page == 0 || gnew_list.size() < 2) {
-    please_wait("please wait");
+    please_wait(_("please wait"));
     new_init();
   }
   const std::string current = gname;
@@ -120,7 +121,7 @@ void quick_pick() {
 }
 
 void dont_look_first() {
-  please_wait("please wait");
+  please_wait(_("please wait"));
   gstate = game_state::jigsaw;
   if (gload_page == 0) load_init();
   if (gnew_page == 0) new_init();

@@ -11,6 +11,7 @@
 
 #include "library/library.h"
 #include "puzzle/puzzle.h"
+#include "core/tr.h"
 
 namespace qv {
 
@@ -62,7 +63,7 @@ void move_step(std::vector<step_type>& from, std::vector<step_type>& to, bool ba
                const char* nothing) {
   undo_note();
   if (from.empty() || !at_rest()) {
-    gmessage = nothing;
+    gmessage = _(nothing);
     return;
   }
   step_type step = std::move(from.back());
@@ -94,9 +95,9 @@ void undo_note() {
   gundo.now.swap(next);
 }
 
-void undo() { move_step(gundo.back, gundo.forth, true, "Nothing to undo"); }
+void undo() { move_step(gundo.back, gundo.forth, true, N_("Nothing to undo")); }
 
-void redo() { move_step(gundo.forth, gundo.back, false, "Nothing to redo"); }
+void redo() { move_step(gundo.forth, gundo.back, false, N_("Nothing to redo")); }
 
 int undo_count() { return static_cast<int>(gundo.back.size()); }
 

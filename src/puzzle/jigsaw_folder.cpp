@@ -8,6 +8,7 @@
 
 #include "core/core.h"
 #include "puzzle/puzzle.h"
+#include "core/tr.h"
 
 namespace qv {
 
@@ -107,22 +108,21 @@ int read_piece(folder_type& f, const std::string& dir, int r, int c, int x0, int
   const bool decoded = bytes.empty() ? pixmap_load(path, pm) : pixmap_decode(bytes, path, pm);
   std::string().swap(bytes);
   if (!decoded) {
-    error_exit("can't find " + path);
+    error_exit(text_f(_("can't find %s"), path.c_str()));
     return 0;
   }
   // The header was checked before decoding; a decoder that disagrees with it is not
   // believed either.
   if (pm.w > max_piece_side || pm.h > max_piece_side) {
-    error_exit("can't use " + path + ": " + std::to_string(pm.w) + " x " +
-               std::to_string(pm.h) + " is larger than " + std::to_string(max_piece_side) +
-               " pixels on a side");
+    error_exit(text_f(_("can't use %s: %d x %d is larger than %d pixels on a side"), path.c_str(),
+                      pm.w, pm.h, max_piece_side));
     return 0;
   }
   // The colour first: the image then takes the pixels over instead of copying them.
   colour_of(pm, p.r, p.g, p.b);
   p.img = image_from_pixmap(std::move(pm), IMG_MASKED | IMG_FILTERED);
   if (!p.img) {
-    error_exit("can't find " + path);
+    error_exit(text_f(_("can't find %s"), path.c_str()));
     return 0;
   }
   image_mid_handle(p.img);
@@ -142,14 +142,14 @@ int read_folder(const std::string& dir, folder_type& f) {
   const std::string txt = dir + "/pieces.txt";
   std::vector<std::string> lines;
   if (!read_lines(txt, lines)) {
-    error_exit("can't find " + txt);
+    error_exit(text_f(_("can't find %s"), txt.c_str()));
     return 0;
   }
   f.rows = line_int(get_line(lines, 0));
   f.cols = line_int(get_line(lines, 1));
   if (grid_pieces(f.rows, f.cols) == 0) {
-    error_exit("can't use " + txt + ": " + std::to_string(f.rows) + " rows by " +
-               std::to_string(f.cols) + " columns is not 1 to 300 pieces");
+    error_exit(text_f(_("can't use %s: %d rows by %d columns is not 1 to 300 pieces"), txt.c_str(),
+                      f.rows, f.cols));
     return 0;
   }
   const int tot = f.rows * f.cols;
@@ -163,8 +163,8 @@ int read_folder(const std::string& dir, folder_type& f) {
     const int x0 = line_int(get_line(lines, 2 + 2 * static_cast<size_t>(k)));
     const int y0 = line_int(get_line(lines, 3 + 2 * static_cast<size_t>(k)));
     if (x0 < min_x0 || x0 > max_x0 || y0 < min_y0 || y0 > max_y0) {
-      error_exit("can't use " + txt + ": piece " + std::to_string(k) + " at " +
-                 std::to_string(x0) + ", " + std::to_string(y0) + " is off the table");
+      error_exit(text_f(_("can't use %s: piece %d at %d, %d is off the table"), txt.c_str(), k, x0,
+                        y0));
       return 0;
     }
     const std::string path = dir + "/" + std::to_string(k) + ".png";
@@ -175,7 +175,7 @@ int read_folder(const std::string& dir, folder_type& f) {
     if (!read_file_or_head(path, bytes, 26, std::min(keep_file_bytes, room), max_image_bytes,
                            whole) ||
         !image_head_size(bytes, w, h)) {
-      error_exit("can't find " + path);
+      error_exit(text_f(_("can't find %s"), path.c_str()));
       return 0;
     }
     if (whole)
@@ -183,15 +183,15 @@ int read_folder(const std::string& dir, folder_type& f) {
     else
       bytes.clear();
     if (w > max_piece_side || h > max_piece_side) {
-      error_exit("can't use " + path + ": " + std::to_string(w) + " x " + std::to_string(h) +
-                 " is larger than " + std::to_string(max_piece_side) + " pixels on a side");
+      error_exit(text_f(_("can't use %s: %d x %d is larger than %d pixels on a side"),
+                        path.c_str(), w, h, max_piece_side));
       return 0;
     }
     pixels += static_cast<long long>(w) * h;
   }
   if (pixels > max_folder_pixels) {
-    error_exit("can't use " + dir + ": its pieces hold " + std::to_string(pixels) +
-               " pixels, more than " + std::to_string(max_folder_pixels));
+    error_exit(text_f(_("can't use %s: its pieces hold %lld pixels, more than %lld"), dir.c_str(),
+                      static_cast<long long>(pixels), static_cast<long long>(max_folder_pixels)));
     return 0;
   }
   f.pieces.assign(tot + 1, piece_type{});
@@ -315,7 +315,7 @@ int load_fixed(const std::string& name) {
     gpic_h = image_height(gpic_img);
   } else {
     gpic_w = gpic_h = 0;
-    error_exit("can't find " + dir + "/tn.png");
+    error_exit(text_f(_("can't find %s"), (dir + "/tn.png").c_str()));
   }
   gpic_x = gpic_y = 10;
   gpic_dx = gpic_dy = 0;

@@ -78,7 +78,7 @@ void swatch() {
 int zoom() {
   present();
   display();
-  image help = load_image(gdata + "images/help0.png", IMG_PLAIN);
+  image help = load_image(language_file("images/help0.png"), IMG_PLAIN);
   if (!help) return 0;  // nothing to zoom; the help overlay reports its own picture
   image_mid_handle(help);
   set_color(255, 255, 255);

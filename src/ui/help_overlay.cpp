@@ -4,6 +4,7 @@
 #include <string>
 
 #include "boxes/boxes.h"
+#include "core/tr.h"
 #include "library/library.h"
 #include "puzzle/puzzle.h"
 #include "table/table.h"
@@ -113,7 +114,7 @@ void write_plain_rows(int k) {
   set_font(gfont1);
   font words = gfont1;
   for (int i = 0; i < s.n; ++i)
-    if (text_width(s.rows[i].text) > room) words = gfont2;
+    if (text_width(_(s.rows[i].text)) > room) words = gfont2;
   for (int i = 1; i <= s.n; ++i) {
     const help_row_type& row = s.rows[i - 1];
     const spot_type h = hotspot(k, i);
@@ -121,11 +122,11 @@ void write_plain_rows(int k) {
     set_font(gfont1);
     text(key, h.left + 24, h.top + help_row_h / 2, 1, 1);
     set_font(words);
-    text(row.text, h.left + 52, h.top + help_row_h / 2, 0, 1);
+    text(_(row.text), h.left + 52, h.top + help_row_h / 2, 0, 1);
   }
   set_font(gfont1);
   const spot_type o = sheet_origin(k);
-  text(s.title, o.left + 22, o.top + help_sheet_h(s) - help_footer_h / 2, 0, 1);
+  text(_(s.title), o.left + 22, o.top + help_sheet_h(s) - help_footer_h / 2, 0, 1);
   set_color(255, 255, 255);
 }
 
@@ -140,7 +141,7 @@ int help_sheet_of(game_state s) {
 image help_image(int k) {
   if (k < 0 || k > 4) return nullptr;
   if (!ghelp[k]) {
-    ghelp[k] = load_image(gdata + ghelp_sheet[k].file, IMG_PLAIN);
+    ghelp[k] = load_image(language_file(ghelp_sheet[k].file), IMG_PLAIN);
     gplain_sheet[k] = !ghelp[k];
     if (gplain_sheet[k]) ghelp[k] = plain_panel(ghelp_sheet[k]);
   }

@@ -46,7 +46,7 @@ const size_layout_type& size_layout() {
 
 image size_picture() {
   const int k = gphoto.picture.h > gphoto.picture.w ? 1 : 0;
-  if (!gsize.picture[k]) gsize.picture[k] = load_image(gdata + "images/" + gsize_layout[k].file, IMG_PLAIN);
+  if (!gsize.picture[k]) gsize.picture[k] = load_image(language_file(std::string("images/") + gsize_layout[k].file), IMG_PLAIN);
   return gsize.picture[k];
 }
 

@@ -46,11 +46,11 @@ void load_shadows() {
 
 void load_images() {
   if (gprefer_img) return;
-  gprefer_img = load_image(gdata + "images/prefer.png", IMG_PLAIN);
-  gyes_img = load_image(gdata + "images/yes.png", IMG_PLAIN);
-  gno_img = load_image(gdata + "images/no.png", IMG_PLAIN);
-  gyes_grey_img = load_image(gdata + "images/yes_grey.png", IMG_PLAIN);
-  gno_grey_img = load_image(gdata + "images/no_grey.png", IMG_PLAIN);
+  gprefer_img = load_image(language_file("images/prefer.png"), IMG_PLAIN);
+  gyes_img = load_image(language_file("images/yes.png"), IMG_PLAIN);
+  gno_img = load_image(language_file("images/no.png"), IMG_PLAIN);
+  gyes_grey_img = load_image(language_file("images/yes_grey.png"), IMG_PLAIN);
+  gno_grey_img = load_image(language_file("images/no_grey.png"), IMG_PLAIN);
 }
 
 int in(int mx, int my, int x1, int y1, int x2, int y2) {

@@ -129,11 +129,19 @@ bool commit_file(const std::string& tmp, const std::string& path, std::string& w
 bool make_popups(const std::string& data, std::string& why);
 bool make_preferences(const std::string& data, std::string& why);
 bool make_help(const std::string& data, std::string& why);
+bool make_jigsaw_icon(const std::string& data, std::string& why);
 bool make_sprites(const std::string& data, std::string& why);
 bool make_trays(const std::string& data, std::string& why);
 bool make_flash(const std::string& data, std::string& why);
 bool make_sounds(const std::string& data, std::string& why);
 bool make_music(const std::string& data, std::string& why);
+
+// ---------------------------------------------------------------- other languages
+// Loads a compiled catalogue (.mo): from then on _() and tr_n() in the drawing code give
+// its words. False, with the reason, when the file is missing or not a catalogue.
+bool catalogue_load(const std::string& path, std::string& why);
+// Back to English.
+void catalogue_clear();
 
 // ---------------------------------------------------------------- sound helpers
 // A small deterministic generator (xorshift32), so every run synthesises the same noise.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "art.h"
+#include "core/tr.h"
 #include "ui/ui.h"
 
 using namespace qv;
@@ -52,9 +53,12 @@ static void draw_row(canvas_type& cv, int left, int top, int index, const help_r
   st.colour = g_ink;
   float text_x = key.x1 + 10;
   int room = static_cast<int>(left + k_row_w - 6 - text_x);
-  for (st.px = 15; st.px > 11 && label_width(st, row.text) > room; --st.px) {
+  // A translation may be longer than any English row: it goes on shrinking, to a size
+  // still read at a glance, and is never cut.
+  const char* words = _(row.text);
+  for (st.px = 15; st.px > 9 && label_width(st, words) > room; --st.px) {
   }
-  draw_label_centred(cv, st, row.text, text_x + label_width(st, row.text) / 2.0f,
+  draw_label_centred(cv, st, words, text_x + label_width(st, words) / 2.0f,
                      top + k_row_h / 2.0f);
 }
 
@@ -80,11 +84,16 @@ static bool make_sheet(const std::string& data, const help_sheet_type& s, std::s
   title.bold = 0.7f;
   title.colour = g_ink;
   float mid = (rule_y + 1 + h) / 2.0f;
-  draw_label(cv, title, s.title, 22, mid + cap_height(title) / 2.0f);
+  const char* name = _(s.title);
+  draw_label(cv, title, name, 22, mid + cap_height(title) / 2.0f);
   text_style_type hint;
   hint.px = 13;
   hint.colour = g_ink_soft;
-  const char* how = "Click a row, or press its key";
+  const char* how = _("Click a row, or press its key");
+  // The name and the hint share the footer: a long pair is drawn smaller, never
+  // overlapping.
+  while (hint.px > 10 && 22 + label_width(title, name) + 24 + label_width(hint, how) > k_width - 22)
+    --hint.px;
   draw_label(cv, hint, how, k_width - 22.0f - label_width(hint, how),
              mid + cap_height(hint) / 2.0f);
   return save_png(cv, alpha_rule::plain, data + s.file, why);

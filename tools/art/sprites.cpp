@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "art.h"
+#include "core/tr.h"
 
 // Value noise from a hashed lattice, smooth enough for wood grain and felt.
 static float hash2(int x, int y, uint32_t seed) {
@@ -61,7 +62,7 @@ static float sd_piece(float x, float y, float cx, float cy, float s) {
   return d;
 }
 
-static bool make_jigsaw_icon(const std::string& data, std::string& why) {
+bool make_jigsaw_icon(const std::string& data, std::string& why) {
   // 58 x 32 at (7, 41): clear of the box label above (ends at y 36) and of the
   // piece area below (starts at y 77).
   canvas_type cv = canvas_make(58, 32, g_panel_top);
@@ -77,7 +78,11 @@ static bool make_jigsaw_icon(const std::string& data, std::string& why) {
   st.px = 10;
   st.bold = 0.5f;
   st.colour = g_ink;
-  draw_label_centred(cv, st, "Table", 41.5f, 16.5f);
+  // TRANSLATORS: the word under the box screen's way back to the table: 58 pixels wide
+  // at most, in small bold letters; a long word is drawn smaller.
+  const char* word = _("Table");
+  while (st.px > 7 && label_width(st, word) > 34) --st.px;
+  draw_label_centred(cv, st, word, 41.5f, 16.5f);
   return save_png(cv, alpha_rule::plain, data + "images/jigsaw.png", why);
 }
 
@@ -207,7 +212,7 @@ static bool make_tray(const std::string& data, const char* file, int strip_w,
 }
 
 bool make_sprites(const std::string& data, std::string& why) {
-  return make_pointer(data, why) && make_jigsaw_icon(data, why) && make_arrows(data, why) &&
+  return make_pointer(data, why) && make_arrows(data, why) &&
          make_cross(data, why) && make_swatch(data, why);
 }
 

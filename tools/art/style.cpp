@@ -54,6 +54,12 @@ void draw_button(canvas_type& cv, const rect_type& r, const rgba_type& accent,
   text_style_type st;
   st.px = px;
   st.bold = px / 16.0f;
+  // A word wider than the button (a translation's) is drawn smaller, never cut: the
+  // button's body is the click region and cannot grow.
+  while (st.px > 8 && label_width(st, label) > r.x1 - r.x0 - 4) {
+    --st.px;
+    st.bold = st.px / 16.0f;
+  }
   float cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
   st.colour = shade(accent, 0.45f);
   st.colour.a = 0.6f;

@@ -105,6 +105,7 @@ const std::map<std::string, operation_fn>& operations() {
        }},
       {"answer_pop", one_string(answer_pop)},
       {"state_frame", none(state_frame)},
+      {"help_hotspot", result(help_hotspot)},
       {"help_sheet_of",
        [](const auto& a) {
          game_state s = game_state::none;

@@ -1,5 +1,6 @@
-// quarvel-script FILE.qvs: runs the game headless as the scenario says and checks its
-// expectations. Exit status 0 when every `expect` held, 1 otherwise (each failure on
+// quarvel-script [--language LANG] FILE.qvs: runs the game headless as the scenario
+// says and checks its expectations. --language plays it in that language, as if the
+// scenario began with `language LANG`. Exit status 0 when every `expect` held, 1 otherwise (each failure on
 // stderr as FILE:LINE: expected ... got ...), 2 when the file can't be run at all.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,6 +39,7 @@ struct runner_type {
   std::string data_dir;   // the scenario's copy of the data folder, ends with "/"
   std::string temp_root;  // everything the run made, removed at the end
   long seed = 1;
+  std::string language;   // the language asked for ("" for English)
 };
 
 runner_type R;
@@ -451,7 +453,7 @@ void cmd_set(const std::vector<word_type>& w) {
 
 void run_line(const std::vector<word_type>& w) {
   const std::string& c = w[0].text;
-  const bool needs_game = !(c == "library" || c == "jigsaw" || c == "write" || c == "photo" || c == "home" ||
+  const bool needs_game = !(c == "library" || c == "jigsaw" || c == "write" || c == "photo" || c == "home" || c == "language" ||
                             c == "seed" || c == "expect" || c == "expect_file" || c == "copy" ||
                             c == "restart" || c == "touch" || c == "zone");
   if (needs_game && R.started && gended) return;  // the program has ended
@@ -478,6 +480,19 @@ void run_line(const std::vector<word_type>& w) {
     if (R.started) return fail("seed comes before start");
     if (w.size() < 2) return fail("seed N");
     R.seed = atol(w[1].text.c_str());
+  } else if (c == "language") {
+    // language LANG: the game is played in LANG, as a player's LANGUAGE would ask.
+    if (R.started) return fail("language comes before start");
+    if (w.size() < 2) return fail("language LANG");
+    R.language = w[1].text == "en" ? "" : w[1].text;
+    setenv("LANGUAGE", w[1].text.c_str(), 1);
+  } else if (c == "expect_language") {
+    // expect_language: the game speaks the language asked for; a catalogue missing from
+    // the data folder would quietly leave it English and the rest of the scenario
+    // proving nothing.
+    start_game();
+    if (glanguage != R.language)
+      fail("expected the language \"" + R.language + "\" got \"" + glanguage + "\"");
   } else if (c == "start") {
     start_game();
   } else if (c == "restart") {
@@ -529,8 +544,14 @@ void run_line(const std::vector<word_type>& w) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--language") {
+    R.language = std::string(argv[2]) == "en" ? "" : argv[2];
+    setenv("LANGUAGE", argv[2], 1);
+    argv += 2;
+    argc -= 2;
+  }
   if (argc != 2) {
-    fprintf(stderr, "usage: quarvel-script FILE.qvs\n");
+    fprintf(stderr, "usage: quarvel-script [--language LANG] FILE.qvs\n");
     return 2;
   }
   R.file = argv[1];

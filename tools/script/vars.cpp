@@ -125,7 +125,7 @@ const std::map<std::string, std::string*>& string_globals() {
   static const std::map<std::string, std::string*> m = {
       {"gpop", &gpop},
       {"gmessage", &gmessage}, {"gname", &gname}, {"gjigsaw_dir", &gjigsaw_dir},
-      {"gsave_dir", &gsave_dir}, {"gdata", &gdata}, {"gnew", &gnew}, {"gver", &gver},
+      {"gsave_dir", &gsave_dir}, {"gdata", &gdata}, {"gnew", &gnew}, {"gver", &gver}, {"glanguage", &glanguage},
       {"gmac_home", &gmac_home}, {"last_error", &glast_error},
       {"result_text", &gscript_result_text}};
   return m;
