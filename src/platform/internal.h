@@ -201,8 +201,9 @@ void draw_forget(const image_rec* img, bool all_text);
 void draw_forget_all(const std::vector<image_rec*>& sorted);  // in one pass over the lists
 
 // circle.cpp: commands clipped to a circle as well as to their rectangle.
-// Draws c within clip and its circle straight into the memory back buffer; false when
-// there is none to draw into (then SDL draws it, band by band).
+// Draws a magnifier or a ring within clip and its circle straight into the memory back
+// buffer; false for any other command, or when there is no buffer in memory (then SDL
+// draws it, band by band).
 bool circle_draw(const draw_cmd_type& c, const SDL_Rect& clip);
 // Rectangles, top to bottom, that together cover exactly the pixels of clip inside c's
 // circle: rows of equal extent merged.

@@ -263,8 +263,6 @@ void set_cls_color(int r, int g, int b);
 void cls();  // fills the viewport with the clear colour
 // Every draw after this, until clear_clip_circle, is clipped to the disc of radius r
 // about (x, y) as well as to the viewport: the pixels whose centres lie inside it.
-// Into a back buffer in memory, images drawn so are sampled smoothly when scaled,
-// whatever their flags (a magnified picture); OpenGL scales them as their flags say.
 // r <= 0 clears it.
 void set_clip_circle(int x, int y, int r);
 void clear_clip_circle();
