@@ -15,13 +15,17 @@ execute_process(
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "xgettext failed on the sources")
 endif()
+# xgettext knows both by their names, the .in stripped: the entry's Name, GenericName,
+# Comment and Keywords, and the metainfo's texts by the AppStream rules gettext ships.
 file(GLOB desktop RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/data-src/desktop/*.desktop.in
   ${SOURCE_DIR}/data-src/desktop/*.metainfo.xml.in)
-if(desktop)
-  list(SORT desktop)
-  execute_process(COMMAND ${XGETTEXT} ${common} --join-existing -o ${POT} ${desktop}
-    WORKING_DIRECTORY ${SOURCE_DIR} RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "xgettext failed on the menu entry or the metainfo")
-  endif()
+if(NOT desktop)
+  message(FATAL_ERROR "no menu entry or metainfo template in data-src/desktop")
+endif()
+list(SORT desktop)
+execute_process(COMMAND ${XGETTEXT} ${common} --add-comments=TRANSLATORS: --join-existing
+    -o ${POT} ${desktop}
+  WORKING_DIRECTORY ${SOURCE_DIR} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "xgettext failed on the menu entry or the metainfo")
 endif()

@@ -1,6 +1,6 @@
 # Installs the build into a fresh prefix, checks the Linux layout, and runs the
 # installed game to the table: an install rule that is missing fails here.
-#   cmake -DBUILD_DIR=... -DPREFIX=... -P install_check.cmake
+#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DPREFIX=... -DVERSION=... -P install_check.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
   RESULT_VARIABLE rc OUTPUT_QUIET)
@@ -76,4 +76,10 @@ if(APPSTREAMCLI)
 else()
   message(STATUS "appstreamcli is not installed: the metainfo file was not checked")
 endif()
+
+# The installed entry and metainfo are the translated ones, in every language.
+set(DESKTOP ${PREFIX}/share/applications/${app}.desktop)
+set(METAINFO ${PREFIX}/share/metainfo/${app}.metainfo.xml)
+set(LINGUAS ${SOURCE_DIR}/po/LINGUAS)
+include(${CMAKE_CURRENT_LIST_DIR}/desktop_check.cmake)
 file(REMOVE_RECURSE ${PREFIX})

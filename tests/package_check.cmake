@@ -136,6 +136,12 @@ if(n EQUAL 0)
   message(SEND_ERROR "the package holds no jigsaws")
 endif()
 
+# The menu entry and the metainfo a player gets carry every language's texts.
+set(DESKTOP ${tree}/usr/share/applications/${app}.desktop)
+set(METAINFO ${tree}/usr/share/metainfo/${app}.metainfo.xml)
+set(LINGUAS ${SOURCE_DIR}/po/LINGUAS)
+include(${CMAKE_CURRENT_LIST_DIR}/desktop_check.cmake)
+
 # The changelog's newest entry is this version, as the metainfo's newest release is.
 file(STRINGS ${SOURCE_DIR}/packaging/changelog top LIMIT_COUNT 1)
 if(NOT top MATCHES "^quarvel \\(${VERSION}\\) ")
