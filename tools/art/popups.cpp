@@ -109,7 +109,7 @@ bool make_popups(const std::string& data, std::string& why) {
   // every keyboard: keep them as they are.
   const popup_type popups[] = {
       {"exit.png", 376, 110, {149, 29, 227, 80}, N_("Exit Quarvel?"),
-       N_("Nothing is saved on the way out."), N_("Exit"), g_accent_stop, N_("or press Esc")},
+       N_("Your place is kept for next time."), N_("Exit"), g_accent_stop, N_("or press Esc")},
       {"reload.png", 394, 116, {154, 68, 240, 100}, N_("Start this jigsaw again?"),
        N_("All its pieces are scattered afresh."), N_("Reload"), g_accent_go, N_("or press Y")},
       {"quick_pick.png", 394, 116, {154, 68, 240, 100}, N_("Start a random jigsaw?"),
