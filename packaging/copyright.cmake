@@ -7,14 +7,14 @@
 # reading /usr/share/doc/quarvel/copyright can find.
 cmake_minimum_required(VERSION 3.25)
 
-# The licence paragraph named `name` of a copyright file in this format: its "License:"
-# line and the indented lines under it.
-function(licence_paragraph file name out)
+# The field of a copyright file in this format whose first line matches `first`: that
+# line and the indented lines under it, as they stand.
+function(field_lines file first out)
   file(STRINGS ${file} lines)
   set(text "")
   set(inside FALSE)
   foreach(line IN LISTS lines)
-    if(line MATCHES "^License: ${name}$")
+    if(line MATCHES "${first}")
       set(inside TRUE)
     elseif(inside AND NOT line MATCHES "^ ")
       break()
@@ -24,28 +24,22 @@ function(licence_paragraph file name out)
     endif()
   endforeach()
   if(text STREQUAL "")
-    message(FATAL_ERROR "${file} has no licence paragraph '${name}'")
+    message(FATAL_ERROR "${file} has no field '${first}'")
   endif()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The licence paragraph named `name`: its "License:" line and the text under it.
+function(licence_paragraph file name out)
+  field_lines(${file} "^License: ${name}$" text)
   string(REGEX REPLACE "( \\.\n)+$" "" text "${text}")
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# The copyright lines of the first Files paragraph of such a file.
+# The copyright lines of the first Files paragraph, indented as a continuation.
 function(copyright_lines file out)
-  file(STRINGS ${file} lines)
-  set(text "")
-  set(inside FALSE)
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^Copyright:")
-      set(inside TRUE)
-    elseif(inside AND NOT line MATCHES "^ ")
-      break()
-    endif()
-    if(inside)
-      string(STRIP "${line}" line)
-      string(APPEND text "${line}\n")
-    endif()
-  endforeach()
+  field_lines(${file} "^Copyright:" text)
+  string(REGEX REPLACE " *\n *" "\n" text "${text}")
   string(REGEX REPLACE "^Copyright: *\n?" "" text "${text}")
   string(REGEX REPLACE "\n$" "" text "${text}")
   string(REPLACE "\n" "\n " text "${text}")
