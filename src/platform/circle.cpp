@@ -214,15 +214,13 @@ bool circle_draw(const draw_cmd_type& c, const SDL_Rect& clip) {
     magnify(s, c, box);
     return true;
   }
+  // A ring: the same row spans SDL would be given, filled here.
   const uint32_t p = 0xff000000u | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
-  for (int y = box.y; y < box.y + box.h; ++y) {
-    int x0, x1, i0, i1;
-    ring_row(c, y, x0, x1, i0, i1);
-    uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
-    for (const int span : {0, 1}) {
-      const int l = std::max(span ? i1 : x0, box.x), r = std::min(span ? x1 : i0, box.x + box.w);
-      if (l < r) std::fill(row + l, row + r, p);
-    }
+  static std::vector<SDL_Rect> spans;  // kept: a pass must not allocate
+  circle_bands(c, box, spans);
+  for (const SDL_Rect& r : spans) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + r.y * s->pitch);
+    std::fill(row + r.x, row + r.x + r.w, p);
   }
   return true;
 }

@@ -317,6 +317,7 @@ const std::map<std::string, operation_fn>& operations() {
        }},
       {"toggle_show_time", none(toggle_show_time)},
       {"fetch_play_times", none(fetch_play_times)},
+      {"forget_play_time", one_string(forget_play_time)},
       {"show_title", none(show_title)},
       // load_thumbnail PATH: the width the browsers would hold it at, 0 when unreadable.
       {"load_thumbnail",
